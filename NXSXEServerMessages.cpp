@@ -1,0 +1,50 @@
+// Start-up: style, the four forms in their order, then the message loop.
+#include "platform/AppPaths.h"
+#include "platform/DesktopShell.h"
+#include "platform/MessageBoxDialogs.h"
+#include "platform/Pictures.h"
+#include "platform/StyleManager.h"
+#include "platform/TrayIcon.h"
+#include "project/DataMod.h"
+#include "tray/uAbout.h"
+#include "tray/uMessages.h"
+#include "update/MakerSite.h"
+#include "update/uUpdateCheckVCL.h"
+
+#include <QApplication>
+#include <QFont>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"NXSXEServerMessages"_s);
+    QApplication::setApplicationVersion(u"3.0.2"_s);
+    QApplication::setWindowIcon(Pictures::programIcon());
+    // The windows were drawn for Tahoma and MS Sans Serif; use the nearest fonts Linux has.
+    QFont::insertSubstitutions(u"Tahoma"_s, {u"DejaVu Sans"_s, u"Liberation Sans"_s});
+    QFont::insertSubstitutions(u"MS Sans Serif"_s, {u"DejaVu Sans"_s, u"Liberation Sans"_s});
+    // The program lives on in the tray with no window open; only the main window ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    MessageBoxDialogs dialogs;
+    DesktopShell shell;
+    StyleManager::TrySetStyle(u"Auric"_s, dialogs);
+
+    const QString programDir = AppPaths::executableDir();
+    const MakerSite site = MakerSite::fromSettings(programDir);
+
+    TMessages Messages({programDir, dialogs, shell, TrayIcon::desktopHasTray(), site});
+    TUpdateCheckVCL UpdateCheckVCL(site);
+    TDataModuleNXS dataModule(programDir);
+    DataModuleNXS = &dataModule;
+    TAbout About(site, shell, dialogs, &Messages);
+    Messages.attachForms(&UpdateCheckVCL, &About);
+    QObject::connect(&Messages, &TMessages::closed, &app, &QCoreApplication::quit);
+
+    Messages.showAtStartup();
+    const int result = QApplication::exec();
+    DataModuleNXS = nullptr;
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The encodings that settings and data files written by Windows programs arrive in.
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom, Windows1252 };
+
+struct DecodedText
+{
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+namespace TextCodec {
+
+// A byte-order mark decides first; bytes that are valid UTF-8 are UTF-8; anything else is Windows-1252.
+DecodedText decode(const QByteArray &bytes);
+
+// Encodes in the given encoding; nullopt when a character has no place in Windows-1252.
+std::optional<QByteArray> encode(const QString &text, TextEncoding encoding);
+
+QString decodeWindows1252(QByteArrayView bytes);
+std::optional<QByteArray> encodeWindows1252(QStringView text);
+
+bool isValidUtf8(QByteArrayView bytes);
+
+} // namespace TextCodec

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the program and runs it.
+#  - Without NXMessages.ini beside the executable, writes one that points the program at the
+#    simulated Norvex server on 127.0.0.1, and starts that server. An existing settings file is
+#    never touched, and the program then talks to whatever server it names.
+#  - Without a display, runs the program under a virtual X server and saves screenshots.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/setup.sh
+
+build="$root/build/run"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+program="$build/NXSXEServerMessages"
+settings="$build/NXMessages.ini"
+sim="$build/tools/norvex-sim/norvex-sim"
+sim_port=10001
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT INT TERM
+
+if [ ! -e "$settings" ]; then
+    printf '[Server]\nHost=127.0.0.1\nPort=%s\n' "$sim_port" >"$settings"
+    echo "Wrote $settings: the program will connect to the simulated server on 127.0.0.1:$sim_port."
+fi
+
+host=$(sed -n 's/^[Hh][Oo][Ss][Tt][[:space:]]*=[[:space:]]*//p' "$settings" | head -n1 | tr -d '\r')
+if [[ "$host" == 127.* || "$host" == localhost ]]; then
+    if [ -x "$sim" ]; then
+        "$sim" --port "$sim_port" </dev/null &
+        pids+=($!)
+        echo "Simulated Norvex server listening on 127.0.0.1:$sim_port."
+    else
+        echo "The simulated Norvex server is not built; the program will keep trying to connect."
+    fi
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+    display=":$((90 + RANDOM % 9))"
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    export DISPLAY="$display"
+    sleep 1
+    "$program" &
+    pids+=($!)
+    app=$!
+    shots="$build/screenshots"
+    mkdir -p "$shots"
+    sleep 3
+    import -window root "$shots/start-up.png"
+    sleep 5
+    # No tray on a bare X server: the program waits minimised; bring the window back to show it.
+    if wid=$(xdotool search --sync --limit 1 --name "Norvex ServerMessages" 2>/dev/null); then
+        xdotool windowmap "$wid" windowraise "$wid" 2>/dev/null || true
+        sleep 1
+    fi
+    import -window root "$shots/main-window.png"
+    echo "No display: the program runs under Xvfb on $DISPLAY."
+    echo "Screenshots: $shots/start-up.png (splash) and $shots/main-window.png."
+    echo "Press Ctrl-C to stop."
+    wait "$app"
+else
+    "$program"
+fi
