@@ -254,8 +254,17 @@ void TMessages::restoreApplication()
 
 void TMessages::setOuterHeight(int height)
 {
+    // The frame is known only once the window was shown; until then the height waits for it.
+    m_outerHeight = height;
     const int frameExtra = frameGeometry().height() - geometry().height();
     resize(width(), height - frameExtra);
+}
+
+void TMessages::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (frameGeometry().height() != m_outerHeight)
+        setOuterHeight(m_outerHeight);
 }
 
 // ---- Settings and access code --------------------------------------------------------------

@@ -161,6 +161,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createControls();
@@ -189,4 +190,5 @@ private:
     bool m_appMinimized = false;
     bool m_noTrayLogged = false;
     int m_firstShowCount = 0;
+    int m_outerHeight = 0;
 };

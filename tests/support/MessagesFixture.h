@@ -1,0 +1,26 @@
+#pragma once
+
+#include "support/FakeDialogs.h"
+#include "support/FakeShell.h"
+#include "support/TempProgramDir.h"
+
+#include "tray/uMessages.h"
+
+#include <memory>
+
+// A main window in a temporary program folder, with dialogs and browser answered by fakes.
+struct MessagesFixture
+{
+    explicit MessagesFixture(bool trayHost = true, const QByteArray &settings = QByteArray())
+    {
+        if (!settings.isNull())
+            dir.write(QStringLiteral("NXMessages.ini"), settings);
+        window = std::make_unique<TMessages>(
+            MessagesServices{dir.path(), dialogs, shell, trayHost, MakerSite(QStringLiteral("http://127.0.0.1:1"))});
+    }
+
+    TempProgramDir dir;
+    FakeDialogs dialogs;
+    FakeShell shell;
+    std::unique_ptr<TMessages> window;
+};
