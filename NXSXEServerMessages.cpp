@@ -5,6 +5,7 @@
 #include "platform/Pictures.h"
 #include "platform/StyleManager.h"
 #include "platform/TrayIcon.h"
+#include "platform/UiFont.h"
 #include "project/DataMod.h"
 #include "tray/uAbout.h"
 #include "tray/uMessages.h"
@@ -12,7 +13,6 @@
 #include "update/uUpdateCheckVCL.h"
 
 #include <QApplication>
-#include <QFont>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +22,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"NXSXEServerMessages"_s);
     QApplication::setApplicationVersion(u"3.0.2"_s);
     QApplication::setWindowIcon(Pictures::programIcon());
-    // The windows were drawn for Tahoma and MS Sans Serif; use the nearest fonts Linux has.
-    QFont::insertSubstitutions(u"Tahoma"_s, {u"DejaVu Sans"_s, u"Liberation Sans"_s});
-    QFont::insertSubstitutions(u"MS Sans Serif"_s, {u"DejaVu Sans"_s, u"Liberation Sans"_s});
+    // Most of the windows were drawn in Tahoma 11 px; widgets under a style sheet take the
+    // application's font rather than their window's.
+    QApplication::setFont(UiFont::tahoma(11));
     // The program lives on in the tray with no window open; only the main window ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -11,7 +11,7 @@ root=$(pwd)
 scripts/setup.sh
 
 build="$root/build/run"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 program="$build/NXSXEServerMessages"

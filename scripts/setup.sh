@@ -9,7 +9,7 @@ packages=(
     libgl-dev
     xvfb xauth x11-utils imagemagick xdotool
     dbus dbus-daemon
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "support/LogRecorder.h"
 #include "support/MessagesFixture.h"
 
+#include "platform/StyleManager.h"
 #include "platform/Timer.h"
 #include "platform/TrayIcon.h"
 #include "update/UpdateCheck.h"
@@ -74,6 +75,8 @@ private slots:
     void updateIndicatorTicksOncePerShow();
     void linksOpenTheMakersPagesAndIgnoreErrors();
     void controlsHaveAccessibleNames();
+    void auricStyleAppliesAndKeepsTheCodeMasked();
+    void missingStyleSaysSoAndKeepsTheDefaultLook();
 };
 
 void TestMessages::startsWithTheDesignedStateAndSplash()
@@ -95,7 +98,7 @@ void TestMessages::startsWithTheDesignedStateAndSplash()
     QVERIFY(!w.imgUpdateOK->isVisible() && !w.imgUpdateNOK->isVisible());
     QVERIFY(!w.gbNewCode->isVisible());
     QCOMPARE(w.edCode->text(), u"edCode"_s);
-    QCOMPARE(w.edCode->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.edCode->displayText(), u"******"_s);
     QVERIFY(!w.AutoClose && !w.Online && !w.ConnectionStatus);
     QVERIFY(w.windowFlags().testFlag(Qt::Tool)); // no taskbar entry while a tray holds the program
 }
@@ -362,6 +365,27 @@ void TestMessages::controlsHaveAccessibleNames()
     for (QWidget *picture : {static_cast<QWidget *>(w.imgConnected), static_cast<QWidget *>(w.imgDisconnected),
                              static_cast<QWidget *>(w.imgLogo), static_cast<QWidget *>(w.lbEvents)})
         QVERIFY2(!picture->accessibleName().isEmpty(), qPrintable(picture->objectName()));
+}
+
+void TestMessages::auricStyleAppliesAndKeepsTheCodeMasked()
+{
+    FakeDialogs dialogs;
+    QVERIFY(StyleManager::TrySetStyle(u"Auric"_s, dialogs));
+    QVERIFY(dialogs.errors.isEmpty());
+    QVERIFY(qApp->styleSheet().contains(u"QGroupBox"_s));
+    MessagesFixture f;
+    QCOMPARE(f.window->edCode->displayText(), u"******"_s);
+    qApp->setStyleSheet(QString());
+}
+
+void TestMessages::missingStyleSaysSoAndKeepsTheDefaultLook()
+{
+    FakeDialogs dialogs;
+    const QString before = qApp->styleSheet();
+    QVERIFY(!StyleManager::TrySetStyle(u"Nowhere"_s, dialogs));
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY(dialogs.errors.first().contains(u"Nowhere"_s));
+    QCOMPARE(qApp->styleSheet(), before);
 }
 
 QTEST_MAIN(TestMessages)

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Pictures.h"
 #include "platform/Shell.h"
+#include "platform/UiFont.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -20,9 +21,7 @@ TAbout::TAbout(MakerSite site, Shell &shell, Dialogs &dialogs, QWidget *parent)
     setObjectName(u"About"_s);
     setWindowTitle(u"About"_s);
     setFixedSize(298, 213);
-    QFont dialogFont(u"MS Sans Serif"_s);
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
+    setFont(UiFont::msSansSerif(11));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);

@@ -2,8 +2,10 @@
 #include "tray/uMessages.h"
 
 #include "platform/ClickableLabel.h"
+#include "platform/Picture.h"
 #include "platform/Pictures.h"
 #include "platform/Timer.h"
+#include "platform/UiFont.h"
 #include "platform/TrayIcon.h"
 #include "platform/UpDown.h"
 
@@ -60,7 +62,7 @@ QLineEdit *edit(const QString &name, const QString &text, QWidget *parent, QRect
 
 QLabel *picture(const QString &name, QWidget *parent, const QString &art, QSize size, const QString &description)
 {
-    auto *p = make<QLabel>(name, parent);
+    auto *p = make<Picture>(name, parent);
     p->setPixmap(Pictures::pixmap(art, size));
     p->setAccessibleName(description);
     return p;
@@ -71,9 +73,7 @@ QLabel *picture(const QString &name, QWidget *parent, const QString &art, QSize 
 void TMessages::createControls()
 {
     setWindowTitle(u"Norvex Server Messages"_s);
-    QFont tahoma(u"Tahoma"_s);
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    setFont(UiFont::tahoma(11));
     move(0, 0);
     resize(736, 453);
 
@@ -145,7 +145,7 @@ void TMessages::createControls()
     cbbFunct->setAccessibleName(u"Functie"_s);
     topLayout->addWidget(gbSDAction);
 
-    imgLogo = picture(u"imgLogo"_s, panTop, u"logo"_s, {240, 140}, u"Logo van Norvex"_s);
+    imgLogo = picture(u"imgLogo"_s, panTop, u"logo"_s, {220, 128}, u"Logo van Norvex"_s);
     imgLogo->setAlignment(Qt::AlignCenter);
     topLayout->addWidget(imgLogo, 1);
     root->addWidget(panTop);
@@ -187,7 +187,7 @@ void TMessages::createControls()
     gbCode->setFixedWidth(209);
     edCode = make<QLineEdit>(u"edCode"_s, gbCode, u"edCode"_s);
     edCode->setEchoMode(QLineEdit::Password);
-    edCode->setStyleSheet(u"lineedit-password-character: 42;"_s);
+    edCode->setStyleSheet(u"QLineEdit { lineedit-password-character: 42; }"_s);
     edCode->setGeometry(8, 17, 120, 21);
     edCode->setAccessibleName(u"Geef code"_s);
     lblChangeCodes = make<ClickableLabel>(u"lblChangeCodes"_s, gbCode, u"Wijzigen..."_s);
@@ -239,11 +239,10 @@ void TMessages::createControls()
 
     // The splash panel lies over the window, outside the layout, until the auto-hide.
     panCall = make<QFrame>(u"panCall"_s, this);
-    panCall->setStyleSheet(u"QFrame#panCall { background: white; } QFrame#panCall QLabel { color: black; }"_s);
-    QFont splash(u"Tahoma"_s);
-    splash.setPixelSize(19);
-    splash.setItalic(true);
-    panCall->setFont(splash);
+    // Set in the sheet, since a style sheet of the application would otherwise win over setFont().
+    panCall->setStyleSheet(u"QFrame#panCall { background: white; } "
+                           u"QFrame#panCall QLabel { color: black; font: italic 19px \"%1\"; }"_s.arg(
+                               UiFont::tahoma(19).family()));
     auto *callLayout = new QVBoxLayout(panCall);
     callLayout->setContentsMargins(10, 5, 10, 5);
     Image4 = picture(u"Image4"_s, panCall, u"splash"_s, {700, 111}, u"Norvex"_s);
