@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     const MakerSite site = MakerSite::fromSettings(programDir);
 
     TMessages Messages({programDir, dialogs, shell, TrayIcon::desktopHasTray(), site});
-    TUpdateCheckVCL UpdateCheckVCL(site);
+    TUpdateCheckVCL UpdateCheckVCL(site, programDir, dialogs, shell);
     TDataModuleNXS dataModule(programDir);
     DataModuleNXS = &dataModule;
     TAbout About(site, shell, dialogs, &Messages);

@@ -1,0 +1,105 @@
+#include "update/ReleaseCheck.h"
+
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/Logger.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDescriptionPath = u"/Software/Update.ini"_s;
+const QString kLocalCopy = u"Update.txt"_s;
+// A web server that stops answering must not hold the check for ever.
+constexpr int kTransferTimeoutMs = 60000;
+
+} // namespace
+
+ReleaseCheck::ReleaseCheck(MakerSite site, QString programDir, QObject *parent)
+    : QObject(parent), m_site(std::move(site)), m_programDir(std::move(programDir)),
+      m_network(std::make_unique<QNetworkAccessManager>())
+{
+    m_network->setTransferTimeout(kTransferTimeoutMs);
+}
+
+ReleaseCheck::~ReleaseCheck()
+{
+    abandon();
+}
+
+QString ReleaseCheck::localCopyPath() const
+{
+    return AppPaths::beside(m_programDir, kLocalCopy);
+}
+
+void ReleaseCheck::start(const QString &application)
+{
+    abandon();
+    m_application = application;
+    m_received = 0;
+
+    m_localCopy = std::make_unique<QFile>(localCopyPath());
+    if (!m_localCopy->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Logger::Send(u"Update check skipped: %1 cannot be written (%2)"_s.arg(localCopyPath(),
+                                                                               m_localCopy->errorString()));
+        m_localCopy.reset();
+        emit failed();
+        return;
+    }
+
+    m_reply = m_network->get(QNetworkRequest(m_site.page(kDescriptionPath)));
+    connect(m_reply, &QNetworkReply::readyRead, this, &ReleaseCheck::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &ReleaseCheck::onFinished);
+}
+
+void ReleaseCheck::onReadyRead()
+{
+    const QByteArray chunk = m_reply->readAll();
+    m_received += chunk.size();
+    if (m_received > kMaxDescriptionBytes) {
+        m_reply->abort();
+        return;
+    }
+    m_localCopy->write(chunk);
+}
+
+void ReleaseCheck::onFinished()
+{
+    QNetworkReply *reply = m_reply;
+    m_reply.clear();
+    reply->deleteLater();
+    if (reply->error() == QNetworkReply::NoError && m_received <= kMaxDescriptionBytes)
+        m_localCopy->write(reply->readAll());
+    const bool written = m_localCopy->flush() && m_localCopy->error() == QFileDevice::NoError;
+    m_localCopy.reset();
+
+    if (reply->error() != QNetworkReply::NoError || !written) {
+        // Quiet for the user: the indicator simply shows no newer release.
+        Logger::Send(u"Update check failed: %1"_s.arg(written ? reply->errorString() : localCopyPath()));
+        emit failed();
+        return;
+    }
+
+    const IniFile description(localCopyPath());
+    ReleaseInfo info;
+    info.remoteRelease = description.readInteger(m_application, u"REL"_s, 0);
+    info.downloadWindows = description.readString(m_application, u"DLFW"_s, QString());
+    info.downloadMac = description.readString(m_application, u"DLFM"_s, QString());
+    emit completed(info);
+}
+
+void ReleaseCheck::abandon()
+{
+    if (QNetworkReply *reply = m_reply) {
+        m_reply.clear();
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    m_localCopy.reset();
+}
