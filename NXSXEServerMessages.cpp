@@ -1,6 +1,7 @@
 // Start-up: style, the four forms in their order, then the message loop.
 #include "platform/AppPaths.h"
 #include "platform/DesktopShell.h"
+#include "platform/LogindPower.h"
 #include "platform/MessageBoxDialogs.h"
 #include "platform/Pictures.h"
 #include "platform/StyleManager.h"
@@ -13,6 +14,7 @@
 #include "update/uUpdateCheckVCL.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 using namespace Qt::StringLiterals;
 
@@ -30,12 +32,13 @@ int main(int argc, char *argv[])
 
     MessageBoxDialogs dialogs;
     DesktopShell shell;
+    LogindPower power(QDBusConnection::systemBus());
     StyleManager::TrySetStyle(u"Auric"_s, dialogs);
 
     const QString programDir = AppPaths::executableDir();
     const MakerSite site = MakerSite::fromSettings(programDir);
 
-    TMessages Messages({programDir, dialogs, shell, TrayIcon::desktopHasTray(), site});
+    TMessages Messages({programDir, dialogs, shell, TrayIcon::desktopHasTray(), site, power});
     TUpdateCheckVCL UpdateCheckVCL(site, programDir, dialogs, shell);
     TDataModuleNXS dataModule(programDir);
     DataModuleNXS = &dataModule;

@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
 #include "platform/Shell.h"
+#include "platform/TcpClient.h"
 #include "platform/Timer.h"
 #include "platform/TrayIcon.h"
 #include "platform/UpDown.h"
@@ -62,11 +63,18 @@ TMessages::TMessages(MessagesServices services, QWidget *parent)
     createControls();
     createTray();
     createTimers();
+    createLink();
     connectHandlers();
     FormCreate();
 }
 
-TMessages::~TMessages() = default;
+TMessages::~TMessages()
+{
+    // A reader that waits for a byte ends only once the link is shut; the window shows nothing more.
+    disconnect(TCPClient, nullptr, this, nullptr);
+    TCPClient->Disconnect();
+    freeReader();
+}
 
 void TMessages::attachForms(UpdateCheck *updateCheck, TAbout *about)
 {
@@ -96,6 +104,7 @@ void TMessages::connectHandlers()
     connect(edCode, &QLineEdit::textChanged, this, &TMessages::edCodeChange);
     connect(lblChangeCodes, &ClickableLabel::clicked, this, &TMessages::lblChangeCodesClick);
     connect(btnNewCode, &QPushButton::clicked, this, &TMessages::btnNewCodeClick);
+    connectLinkHandlers();
 }
 
 QString TMessages::settingsPath() const
@@ -120,6 +129,7 @@ void TMessages::FormCreate()
     imgDisconnected->hide();
     gbNewCode->hide();
     setOuterHeight(400);
+    createReader();
     AddEventLine(u"Program Started"_s);
 }
 
@@ -192,6 +202,8 @@ bool TMessages::FormCloseQuery()
 
 void TMessages::FormClose()
 {
+    CloseConnection();
+    freeReader();
     emit closed();
 }
 

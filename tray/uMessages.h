@@ -18,9 +18,12 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class Power;
 class QPushButton;
 class Shell;
 class TAbout;
+class TcpClient;
+class ThreadComponent;
 class Timer;
 class TrayIcon;
 class UpDown;
@@ -34,6 +37,7 @@ struct MessagesServices
     Shell &shell;
     bool trayHostAvailable;  // whether the desktop has a notification area
     MakerSite site;
+    Power &power;            // the forced power-off that the chosen telegram asks for
 };
 
 // The main window. It lives in the notification area, keeps the link to the server and the
@@ -118,6 +122,9 @@ public:
     Timer *BalloonTimer;
     Timer *tiUpdate;
 
+    TcpClient *TCPClient;
+    ThreadComponent *TcpThread = nullptr; // the telegram reader; exists from creation until the window closes
+
     // Run-time state.
     std::uint8_t Lsb = 0;
     std::uint8_t Msb = 0;
@@ -154,6 +161,12 @@ public slots:
     void Bezoekonzewebsite1Click();
     void imgHelpClick();
 
+    void btnConnectClick();
+    void TCPClientConnected();
+    void TCPClientDisconnected();
+    void TCPTimerTimer();
+    void TimerReconnectTimer();
+
 signals:
     // The window closed; the program ends.
     void closed();
@@ -182,6 +195,16 @@ private:
     void minimizeApplication();
     void restoreApplication();
     void setOuterHeight(int height);
+
+    void createLink();
+    void connectLinkHandlers();
+    void createReader();
+    void freeReader();
+    void OpenConnection();
+    void CloseConnection();
+    void TCPThreadRun(ThreadComponent &reader);
+    void HandleTelegram();
+    void closeAfterReaderError(const QString &reason);
 
     MessagesServices m_services;
     UpdateCheck *m_updateCheck = nullptr;

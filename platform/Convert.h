@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// Raised when a text is not the number it should be.
+class ConvertError : public std::runtime_error
+{
+public:
+    explicit ConvertError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The strict text-to-integer conversion the settings rely on: leading blanks, an optional sign,
+// then decimal digits or hexadecimal ones after "$" or "0x"; nothing may follow. A text that is
+// not such a number, an empty one included, or that does not fit 32 bits throws ConvertError.
+int StrToInt(const QString &text);

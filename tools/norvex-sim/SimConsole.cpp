@@ -1,0 +1,159 @@
+#include "tools/norvex-sim/SimConsole.h"
+
+#include "tools/norvex-sim/TelegramServer.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CommandError : public std::runtime_error
+{
+public:
+    explicit CommandError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+int number(const QString &text, int low, int high, const QString &what)
+{
+    bool ok = false;
+    const int value = text.startsWith(u"0x"_s, Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        throw CommandError(u"%1 must be a number from %2 to %3, not \"%4\""_s.arg(what).arg(low).arg(high).arg(text));
+    return value;
+}
+
+int function(const QString &text)
+{
+    const int code = TelegramServer::functionCode(text);
+    if (code < 0)
+        throw CommandError(u"unknown function \"%1\""_s.arg(text));
+    return code;
+}
+
+void expectArguments(const QStringList &args, int low, int high, const QString &usage)
+{
+    if (args.size() < low || args.size() > high)
+        throw CommandError(u"usage: %1"_s.arg(usage));
+}
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' '));
+}
+
+} // namespace
+
+SimConsole::SimConsole(TelegramServer &server, QObject *parent) : QObject(parent), m_server(server)
+{
+    m_wait.setSingleShot(true);
+    connect(&m_wait, &QTimer::timeout, this, &SimConsole::runQueued);
+}
+
+void SimConsole::enqueue(const QString &line)
+{
+    m_queue.append(line);
+    if (!m_wait.isActive())
+        runQueued();
+}
+
+void SimConsole::runQueued()
+{
+    while (!m_queue.isEmpty()) {
+        const int pause = run(m_queue.takeFirst());
+        if (pause > 0) {
+            m_wait.start(pause);
+            return;
+        }
+    }
+}
+
+int SimConsole::run(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
+        return 0;
+    QStringList args = trimmed.split(u' ', Qt::SkipEmptyParts);
+    const QString command = args.takeFirst().toLower();
+    try {
+        if (command == u"send"_s) {
+            emit output(sendTelegram(args));
+        } else if (command == u"raw"_s) {
+            emit output(sendRaw(args));
+        } else if (command == u"byte"_s) {
+            expectArguments(args, 1, 1, u"byte <value>"_s);
+            const QByteArray bytes(1, char(number(args[0], 0, 255, u"the byte"_s)));
+            emit output(u"sent %1 to %2 client(s)"_s.arg(hex(bytes)).arg(m_server.send(bytes)));
+        } else if (command == u"burst"_s) {
+            emit output(sendBurst(args));
+        } else if (command == u"heartbeat"_s) {
+            emit output(startHeartbeat(args));
+        } else if (command == u"silent"_s) {
+            m_server.stopHeartbeat();
+            emit output(u"silent"_s);
+        } else if (command == u"close"_s) {
+            emit output(u"closing %1 client link(s)"_s.arg(m_server.clientCount()));
+            m_server.closeClients();
+        } else if (command == u"refuse"_s) {
+            expectArguments(args, 1, 1, u"refuse <seconds>"_s);
+            const int seconds = number(args[0], 0, 86400, u"the time"_s);
+            m_server.refuseFor(seconds * 1000);
+            emit output(u"refusing connections for %1 s"_s.arg(seconds));
+        } else if (command == u"wait"_s) {
+            expectArguments(args, 1, 1, u"wait <ms>"_s);
+            return number(args[0], 0, 86400000, u"the time"_s);
+        } else if (command == u"quit"_s) {
+            emit quitRequested();
+        } else {
+            throw CommandError(u"unknown command \"%1\"; commands: send raw byte burst heartbeat silent close "
+                               u"refuse wait quit"_s
+                                   .arg(command));
+        }
+    } catch (const CommandError &error) {
+        emit output(u"error: %1"_s.arg(QString::fromStdString(error.what())));
+    }
+    return 0;
+}
+
+QString SimConsole::sendTelegram(const QStringList &args)
+{
+    expectArguments(args, 3, 3, u"send <group> <address> <function>"_s);
+    const QByteArray bytes = TelegramServer::telegram(number(args[0], 0, 15, u"the group"_s),
+                                                      number(args[1], 0, 255, u"the address"_s), function(args[2]));
+    return u"sent %1 to %2 client(s)"_s.arg(hex(bytes)).arg(m_server.send(bytes));
+}
+
+QString SimConsole::sendRaw(const QStringList &args)
+{
+    if (args.isEmpty())
+        throw CommandError(u"usage: raw <hex bytes>"_s);
+    const QByteArray digits = args.join(QString()).toLatin1();
+    const QByteArray bytes = QByteArray::fromHex(digits);
+    if (digits.size() % 2 != 0 || bytes.toHex() != digits.toLower())
+        throw CommandError(u"raw takes pairs of hexadecimal digits"_s);
+    return u"sent %1 to %2 client(s)"_s.arg(hex(bytes)).arg(m_server.send(bytes));
+}
+
+QString SimConsole::sendBurst(const QStringList &args)
+{
+    if (args.size() != 1 && args.size() != 3)
+        throw CommandError(u"usage: burst <count> [<group> <function>]"_s);
+    const int count = number(args[0], 1, 100'000'000, u"the count"_s);
+    const int group = args.size() == 3 ? number(args[1], 0, 15, u"the group"_s) : 0;
+    const int code = args.size() == 3 ? function(args[2]) : 0;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(count) * 2);
+    for (int i = 0; i < count; ++i)
+        bytes += TelegramServer::telegram(group, i % 256, code);
+    return u"sent %1 telegrams to %2 client(s)"_s.arg(count).arg(m_server.send(bytes));
+}
+
+QString SimConsole::startHeartbeat(const QStringList &args)
+{
+    expectArguments(args, 4, 4, u"heartbeat <ms> <group> <address> <function>"_s);
+    const int ms = number(args[0], 1, 86400000, u"the interval"_s);
+    const QByteArray bytes = TelegramServer::telegram(number(args[1], 0, 15, u"the group"_s),
+                                                      number(args[2], 0, 255, u"the address"_s), function(args[3]));
+    m_server.startHeartbeat(ms, bytes);
+    return u"heartbeat %1 every %2 ms"_s.arg(hex(bytes)).arg(ms);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class TelegramServer;
+
+// Runs the simulated server's commands, one a line, in order; "wait" holds back the lines after
+// it. Commands (numbers decimal or 0x-hexadecimal):
+//   send <group> <address> <function>    one telegram; function by name ("Reset") or code
+//   raw <hex bytes>                      bytes as given, e.g. "raw 00 15 c8"
+//   byte <value>                         one lone byte
+//   burst <count> [<group> <function>]   count telegrams in one write; telegram i carries
+//                                        address i mod 256 (group 0, function Null by default)
+//   heartbeat <ms> <group> <address> <function>   a telegram every ms milliseconds
+//   silent                               no more heartbeat: the links stay open and quiet
+//   close                                close every client link
+//   refuse <seconds>                     refuse new connections for a while
+//   wait <ms>                            pause before the next command
+//   quit                                 end the server
+// Empty lines and lines starting with "#" are skipped.
+class SimConsole : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimConsole(TelegramServer &server, QObject *parent = nullptr);
+
+    void enqueue(const QString &line);
+
+signals:
+    // What a command did, or why it was refused; one line each.
+    void output(const QString &line);
+    void quitRequested();
+
+private:
+    void runQueued();
+    // Runs one command; returns how long to wait before the next one.
+    int run(const QString &line);
+    QString sendTelegram(const QStringList &args);
+    QString sendRaw(const QStringList &args);
+    QString sendBurst(const QStringList &args);
+    QString startHeartbeat(const QStringList &args);
+
+    TelegramServer &m_server;
+    QStringList m_queue;
+    QTimer m_wait;
+};

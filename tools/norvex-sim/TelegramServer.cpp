@@ -1,0 +1,112 @@
+#include "tools/norvex-sim/TelegramServer.h"
+
+#include <QHostAddress>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kFunctionNames = {
+    u"Null"_s,  u"Reset"_s,  u"Toggle"_s, u"Set"_s,      u"Misc"_s,     u"Status"_s, u"Timer/Direct"_s, u"Value"_s,
+    u"Dimmer"_s, u"Readout"_s, u"Teller"_s, u"System"_s, u"Settings"_s, u"Select"_s, u"Data"_s,          u"Program"_s,
+};
+
+} // namespace
+
+TelegramServer::TelegramServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &TelegramServer::acceptClients);
+    m_refuseTimer.setSingleShot(true);
+    connect(&m_refuseTimer, &QTimer::timeout, this, [this] {
+        if (listen(m_port))
+            emit message(u"listening again on 127.0.0.1:%1"_s.arg(m_port));
+        else
+            emit message(u"cannot listen again on 127.0.0.1:%1: %2"_s.arg(m_port).arg(m_server->errorString()));
+    });
+    connect(&m_heartbeat, &QTimer::timeout, this, [this] { send(m_heartbeatTelegram); });
+}
+
+TelegramServer::~TelegramServer() = default;
+
+QByteArray TelegramServer::telegram(int group, int address, int function)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(address & 0xFF);
+    bytes[1] = char(((function & 0x0F) << 4) | (group & 0x0F));
+    return bytes;
+}
+
+int TelegramServer::functionCode(const QString &nameOrNumber)
+{
+    bool isNumber = false;
+    const int number = nameOrNumber.toInt(&isNumber);
+    if (isNumber)
+        return number >= 0 && number <= 15 ? number : -1;
+    for (qsizetype i = 0; i < kFunctionNames.size(); ++i) {
+        if (kFunctionNames[i].compare(nameOrNumber, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+bool TelegramServer::listen(std::uint16_t port)
+{
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        return false;
+    m_port = m_server->serverPort();
+    return true;
+}
+
+void TelegramServer::acceptClients()
+{
+    while (QTcpSocket *client = m_server->nextPendingConnection()) {
+        const QString peer = u"%1:%2"_s.arg(client->peerAddress().toString()).arg(client->peerPort());
+        m_clients.append(client);
+        connect(client, &QTcpSocket::disconnected, this, [this, client, peer] {
+            m_clients.removeOne(client);
+            client->deleteLater();
+            emit message(u"client disconnected: %1"_s.arg(peer));
+        });
+        // Clients send nothing; whatever arrives is dropped.
+        connect(client, &QTcpSocket::readyRead, client, [client] { client->readAll(); });
+        emit message(u"client connected: %1"_s.arg(peer));
+    }
+}
+
+int TelegramServer::send(const QByteArray &bytes)
+{
+    for (QTcpSocket *client : std::as_const(m_clients)) {
+        client->write(bytes);
+        client->flush();
+    }
+    return int(m_clients.size());
+}
+
+void TelegramServer::closeClients()
+{
+    const QList<QTcpSocket *> clients = m_clients;
+    for (QTcpSocket *client : clients) {
+        client->flush();
+        client->disconnectFromHost();
+    }
+}
+
+void TelegramServer::refuseFor(int ms)
+{
+    m_server->close();
+    m_refuseTimer.start(ms);
+}
+
+void TelegramServer::startHeartbeat(int ms, const QByteArray &telegram)
+{
+    m_heartbeatTelegram = telegram;
+    m_heartbeat.start(ms);
+}
+
+void TelegramServer::stopHeartbeat()
+{
+    m_heartbeat.stop();
+}

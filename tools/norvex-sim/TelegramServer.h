@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+
+class QTcpServer;
+class QTcpSocket;
+
+// The telegram side of the simulated Norvex server: listens on loopback, accepts any number of
+// clients and writes bus telegrams to all of them. It never reads what clients send.
+class TelegramServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TelegramServer(QObject *parent = nullptr);
+    ~TelegramServer() override;
+
+    // The two bytes of a telegram: the address, then the function code in the high four bits and
+    // the group in the low four.
+    static QByteArray telegram(int group, int address, int function);
+    // A function code from its default name ("Reset", "Set", ...; any case) or its number 0..15;
+    // -1 when it is neither.
+    static int functionCode(const QString &nameOrNumber);
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Returns false when the port is taken.
+    bool listen(std::uint16_t port);
+    std::uint16_t port() const { return m_port; }
+    int clientCount() const { return int(m_clients.size()); }
+
+    // Writes bytes to every client at once; returns the number of clients written to.
+    int send(const QByteArray &bytes);
+    // Closes every client link.
+    void closeClients();
+    // Stops listening for ms milliseconds, so that connects are refused, then listens again.
+    void refuseFor(int ms);
+    // Sends telegram every ms milliseconds until stopHeartbeat(); stands for a busy bus.
+    void startHeartbeat(int ms, const QByteArray &telegram);
+    void stopHeartbeat();
+
+signals:
+    // A line worth showing to whoever runs the server: clients coming and going, refusals.
+    void message(const QString &text);
+
+private:
+    void acceptClients();
+
+    QTcpServer *m_server;
+    QList<QTcpSocket *> m_clients;
+    std::uint16_t m_port = 0;
+    QTimer m_refuseTimer;
+    QTimer m_heartbeat;
+    QByteArray m_heartbeatTelegram;
+};
