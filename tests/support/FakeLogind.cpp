@@ -1,0 +1,47 @@
+#include "support/FakeLogind.h"
+
+#include <QDBusConnection>
+#include <QMutexLocker>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+QStringList FakeLogindManager::calls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_calls;
+}
+
+QString FakeLogindManager::CanPowerOff()
+{
+    QMutexLocker lock(&m_mutex);
+    m_calls.append(u"CanPowerOff"_s);
+    return m_answer;
+}
+
+void FakeLogindManager::PowerOff(bool interactive)
+{
+    QMutexLocker lock(&m_mutex);
+    m_calls.append(interactive ? u"PowerOff(true)"_s : u"PowerOff(false)"_s);
+}
+
+FakeLogind::FakeLogind(const QString &busAddress, const QString &canPowerOffAnswer)
+    : m_manager(new FakeLogindManager(canPowerOffAnswer)),
+      m_connectionName(u"fake-logind-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    m_manager->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_manager, &QObject::deleteLater);
+    m_thread.start();
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
+    m_registered = bus.isConnected() && bus.registerService(u"org.freedesktop.login1"_s)
+                   && bus.registerObject(u"/org/freedesktop/login1"_s, m_manager,
+                                         QDBusConnection::ExportScriptableSlots);
+}
+
+FakeLogind::~FakeLogind()
+{
+    QDBusConnection(m_connectionName).unregisterObject(u"/org/freedesktop/login1"_s);
+    QDBusConnection::disconnectFromBus(m_connectionName);
+    m_thread.quit();
+    m_thread.wait();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Power.h"
+
+#include <QStringList>
+
+// Records what the program asks of the power-off; can be told to refuse the privilege step.
+class FakePower : public Power
+{
+public:
+    bool SetProcessPrivilege(const QString &name, bool enable) override
+    {
+        privilegeCalls.append(name + (enable ? u":on" : u":off"));
+        if (refusePrivilege)
+            throw PowerError(QStringLiteral("privilege refused"));
+        return true;
+    }
+    void PowerOff() override { ++powerOffs; }
+
+    QStringList privilegeCalls;
+    int powerOffs = 0;
+    bool refusePrivilege = false;
+};
