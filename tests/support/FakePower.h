@@ -10,7 +10,7 @@ class FakePower : public Power
 public:
     bool SetProcessPrivilege(const QString &name, bool enable) override
     {
-        privilegeCalls.append(name + (enable ? u":on" : u":off"));
+        privilegeCalls.append(name + (enable ? QStringLiteral(":on") : QStringLiteral(":off")));
         if (refusePrivilege)
             throw PowerError(QStringLiteral("privilege refused"));
         return true;
