@@ -267,7 +267,9 @@ bool TcpClient::CheckForDataOnSource(int timeoutMs, const WakeSignal *alsoWakeOn
     if (!live && !alsoWakeOn)
         return false;
     pollfd waits[2] = {{live ? link->fd() : -1, POLLIN, 0}, {alsoWakeOn ? alsoWakeOn->fd() : -1, POLLIN, 0}};
-    if (::poll(waits, 2, timeoutMs < 0 ? -1 : timeoutMs) <= 0 || waits[0].revents == 0)
+    // Bytes still waiting in the buffer are the reader's next work: then only take what is there.
+    const int timeout = link && !link->bufferEmpty() ? 0 : (timeoutMs < 0 ? -1 : timeoutMs);
+    if (::poll(waits, 2, timeout) <= 0 || waits[0].revents == 0)
         return false;
     return link->receive() > 0;
 }

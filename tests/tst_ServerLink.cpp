@@ -53,6 +53,7 @@ private slots:
     void telegramMatch_data();
     void telegramMatch();
     void threeBytesInOneGoWaitForTheirPartner();
+    void telegramsArrivingTogetherAreAllHandled();
     void addressOfLettersClosesTheLinkOnEveryTelegram();
     void refusedPrivilegeClosesTheLinkWithoutPowerOff();
     void loneByteReaderEndsOnDisconnectAndSparesTheNextLink();
@@ -359,6 +360,13 @@ void TestServerLink::threeBytesInOneGoWaitForTheirPartner()
     m_server->send(QByteArray::fromHex("15"));
     QTRY_COMPARE(m_power.powerOffs, 2);
     QVERIFY(shownConnected());
+}
+
+void TestServerLink::telegramsArrivingTogetherAreAllHandled()
+{
+    connectNow();
+    m_server->send(QByteArray::fromHex("0115") + QByteArray::fromHex("0015"));
+    QTRY_COMPARE(m_power.powerOffs, 1);
 }
 
 void TestServerLink::addressOfLettersClosesTheLinkOnEveryTelegram()

@@ -32,6 +32,7 @@ private slots:
     void disconnectRaisesDisconnectedOnlyForAnOpenLink();
     void inputBufferTakesWhatArrived();
     void clearingDropsUnreadBytes();
+    void unreadBytesEndTheWaitAtOnce();
     void blockedReadFailsWhenTheMainThreadDisconnects();
     void waitForDataEndsAtOnceOnWakeSignal();
     void readAfterServerCloseFailsAndWaitDoesNotSpin();
@@ -183,6 +184,21 @@ void TestTcpClient::clearingDropsUnreadBytes()
     m_server->send(QByteArray::fromHex("03"));
     QTRY_VERIFY(client.CheckForDataOnSource(10) || !client.InputBufferIsEmpty());
     QCOMPARE(client.ReadByte(), 0x03);
+}
+
+void TestTcpClient::unreadBytesEndTheWaitAtOnce()
+{
+    TcpClient client;
+    connectClient(client);
+    m_server->send(QByteArray::fromHex("00150116"));
+    QTRY_VERIFY(client.CheckForDataOnSource(10) || !client.InputBufferIsEmpty());
+    QCOMPARE(client.ReadByte(), 0x00);
+    QCOMPARE(client.ReadByte(), 0x15);
+    // The second telegram arrived with the first: a wait without limit must not sit on it.
+    auto waited = std::async(std::launch::async, [&] { return client.CheckForDataOnSource(-1); });
+    QCOMPARE(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    QVERIFY(!client.InputBufferIsEmpty());
+    QCOMPARE(client.ReadByte(), 0x01);
 }
 
 void TestTcpClient::blockedReadFailsWhenTheMainThreadDisconnects()
