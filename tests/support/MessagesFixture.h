@@ -1,9 +1,11 @@
 #pragma once
 
 #include "support/FakeDialogs.h"
+#include "support/FakePower.h"
 #include "support/FakeShell.h"
 #include "support/TempProgramDir.h"
 
+#include "platform/Timer.h"
 #include "tray/uMessages.h"
 
 #include <memory>
@@ -16,11 +18,14 @@ struct MessagesFixture
         if (!settings.isNull())
             dir.write(QStringLiteral("NXMessages.ini"), settings);
         window = std::make_unique<TMessages>(
-            MessagesServices{dir.path(), dialogs, shell, trayHost, MakerSite(QStringLiteral("http://127.0.0.1:1"))});
+            MessagesServices{dir.path(), dialogs, shell, trayHost, MakerSite(QStringLiteral("http://127.0.0.1:1")), power});
+        // The watchdog ticks only when a test calls it, so no window under test reaches for a server.
+        QObject::disconnect(window->TimerReconnect, &Timer::timeout, window.get(), nullptr);
     }
 
     TempProgramDir dir;
     FakeDialogs dialogs;
     FakeShell shell;
+    FakePower power;
     std::unique_ptr<TMessages> window;
 };
