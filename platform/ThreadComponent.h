@@ -14,7 +14,8 @@
 // A worker thread that calls its run handler pass after pass until it is stopped, with a
 // synchronous hand-off of work to the main thread. Start, Stop, WaitFor and destruction belong
 // to the main thread; whenever the main thread waits for the worker to end it keeps serving the
-// worker's hand-offs, so neither side can wait for the other for ever.
+// worker's hand-offs, so neither side can wait for the other for ever. The work of a hand-off must
+// not itself wait for the worker's end (WaitFor, a restart, destruction): the worker waits for it.
 class ThreadComponent : public QObject
 {
     Q_OBJECT

@@ -129,8 +129,9 @@ int latency(int count)
     samples.reserve(std::size_t(count));
     rig.power.onPowerOff = [&] {
         samples.push_back(nowNs() - sentAt);
+        // Quitting closes the window, which frees the reader: not from inside the reader's hand-off.
         if (int(samples.size()) == count)
-            QCoreApplication::quit();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         else
             QTimer::singleShot(1, [&] { rig.send(telegram, &sentAt); });
     };
@@ -162,13 +163,13 @@ int throughput(int count)
         const QSignalBlocker quiet(rig.window->edActAd);
         rig.window->edActAd->setText(QString::number(handled % 256));
         if (handled == count)
-            QCoreApplication::quit();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     };
     QTimer stall;
     int lastHandled = -1;
     QObject::connect(&stall, &QTimer::timeout, [&] {
         if (handled == lastHandled)
-            QCoreApplication::quit();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         lastHandled = handled;
     });
     stall.start(5000);
