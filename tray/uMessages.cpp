@@ -86,6 +86,7 @@ void TMessages::connectHandlers()
 {
     connect(HideTimer, &Timer::timeout, this, &TMessages::HideTimerTimer);
     connect(tiUpdate, &Timer::timeout, this, &TMessages::tiUpdateTimer);
+    connect(BalloonTimer, &Timer::timeout, this, &TMessages::BalloonTimerTimer);
     connect(TrayIcon1, &TrayIcon::mouseDown, this, &TMessages::TrayIcon1MouseDown);
     connect(btnClose, &QPushButton::clicked, this, &TMessages::btnCloseClick);
     connect(Minimaliseren1, &QAction::triggered, this, &TMessages::Minimaliseren1Click);
@@ -393,6 +394,23 @@ void TMessages::tiUpdateTimer()
         imgUpdateOK->show();
         lblUpdate->setText(u"Update OK"_s);
     }
+}
+
+// Two seconds after a connection change: a balloon only when the state differs from the last
+// check, so failed attempts before the first success and a drop that heals within the two
+// seconds show none.
+void TMessages::BalloonTimerTimer()
+{
+    const auto text = [](bool state) { return state ? u"True"_s : u"False"_s; };
+    BalloonTimer->setEnabled(false);
+    Logger::Send(text(ConnectionStatus));
+    Logger::Send(text(TCPClient->Connected()));
+    if (ConnectionStatus != OldConnectionStatus) {
+        TrayIcon1->setBalloonTimeout(10);
+        TrayIcon1->showBalloonHint();
+    }
+    OldConnectionStatus = ConnectionStatus;
+    Logger::Send(text(ConnectionStatus) + u':' + text(OldConnectionStatus));
 }
 
 void TMessages::Bezoekonzewebsite1Click()

@@ -158,6 +158,7 @@ public slots:
     void Button1Click();
     void Onlinedata1Click();
     void tiUpdateTimer();
+    void BalloonTimerTimer();
     void Bezoekonzewebsite1Click();
     void imgHelpClick();
 
