@@ -18,6 +18,7 @@ program="$build/NXSXEServerMessages"
 settings="$build/NXMessages.ini"
 sim="$build/tools/norvex-sim/norvex-sim"
 sim_port=10001
+web_port=8080
 
 pids=()
 cleanup() {
@@ -26,16 +27,17 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 if [ ! -e "$settings" ]; then
-    printf '[Server]\nHost=127.0.0.1\nPort=%s\n' "$sim_port" >"$settings"
-    echo "Wrote $settings: the program will connect to the simulated server on 127.0.0.1:$sim_port."
+    printf '[Server]\nHost=127.0.0.1\nPort=%s\n\n[Maker]\nURL=http://127.0.0.1:%s\n' "$sim_port" "$web_port" >"$settings"
+    echo "Wrote $settings: the program will connect to the simulated server on 127.0.0.1:$sim_port"
+    echo "and ask it (as the maker's web server, port $web_port) for newer releases."
 fi
 
 host=$(sed -n 's/^[Hh][Oo][Ss][Tt][[:space:]]*=[[:space:]]*//p' "$settings" | head -n1 | tr -d '\r')
 if [[ "$host" == 127.* || "$host" == localhost ]]; then
     if [ -x "$sim" ]; then
-        "$sim" --port "$sim_port" </dev/null &
+        "$sim" --port "$sim_port" --http-port "$web_port" </dev/null &
         pids+=($!)
-        echo "Simulated Norvex server listening on 127.0.0.1:$sim_port."
+        echo "Simulated Norvex server listening on 127.0.0.1:$sim_port (web side on $web_port)."
     else
         echo "The simulated Norvex server is not built; the program will keep trying to connect."
     fi

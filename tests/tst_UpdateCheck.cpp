@@ -1,9 +1,9 @@
-#include "support/CannedHttpServer.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/LogRecorder.h"
 #include "support/TempProgramDir.h"
 
+#include "tools/norvex-sim/ReleaseServer.h"
 #include "update/uUpdateCheckVCL.h"
 
 #include <QLineEdit>
@@ -19,6 +19,12 @@ const QString kApp = u"NXSXEServerMessages"_s;
 const QString kNewest = u"Er is een update beschikbaar\nHet downloaden start automatisch als je de software "
                         u"afsluit.\nHet starten van de installatie moet je manueel doen!"_s;
 const QString kCurrent = u"Je gebruikt de recentste versie"_s;
+
+// The simulated maker's web server on a free loopback port.
+struct WebServer : ReleaseServer
+{
+    WebServer() { listen(0); }
+};
 
 struct UpdateFixture
 {
@@ -85,11 +91,11 @@ void TestUpdateCheck::outcomes()
     QFETCH(QString, remote);
     QFETCH(QString, memo);
     QFETCH(QString, windows);
-    CannedHttpServer server;
-    server.body = description;
+    WebServer server;
+    server.setBody(description);
     UpdateFixture f(server.address());
     f.check();
-    QCOMPARE(server.paths, QStringList{u"/Software/Update.ini"_s});
+    QCOMPARE(server.requests(), QStringList{u"/Software/Update.ini"_s});
     QCOMPARE(f.form.updateReady(), ready);
     QCOMPARE(f.form.edLocalRel->text(), u"2"_s);
     QCOMPARE(f.form.edRemoteRel->text(), remote);
@@ -116,17 +122,17 @@ void TestUpdateCheck::failedCheckChangesNothing()
     QFETCH(bool, unreachable);
 
     // A first check finds a newer release...
-    CannedHttpServer good;
-    good.body = "[NXSXEServerMessages]\nREL=5\nDLFW=a.exe\n";
+    WebServer good;
+    good.setBody("[NXSXEServerMessages]\nREL=5\nDLFW=a.exe\n");
     UpdateFixture f(good.address());
     f.check();
     QVERIFY(f.form.updateReady());
 
     // ...and a failing one leaves all of that as it was.
-    CannedHttpServer bad;
-    bad.status = status;
-    bad.breakTransfer = breakTransfer;
-    bad.body = "[NXSXEServerMessages]\nREL=1\nDLFW=b.exe\n";
+    WebServer bad;
+    bad.setStatus(status);
+    bad.setBrokenTransfer(breakTransfer);
+    bad.setBody("[NXSXEServerMessages]\nREL=1\nDLFW=b.exe\n");
     UpdateFixture again(unreachable ? u"http://127.0.0.1:1"_s : bad.address());
     again.form.UpdateReady = true;
     again.check();
@@ -139,23 +145,23 @@ void TestUpdateCheck::failedCheckChangesNothing()
 
 void TestUpdateCheck::everyCheckRewritesTheLocalCopy()
 {
-    CannedHttpServer server;
-    server.body = "[NXSXEServerMessages]\nREL=3\n";
+    WebServer server;
+    server.setBody("[NXSXEServerMessages]\nREL=3\n");
     UpdateFixture f(server.address());
     f.dir.write(u"Update.txt"_s, QByteArray(5000, 'x'));
     f.check();
-    QCOMPARE(f.dir.read(u"Update.txt"_s), server.body);
-    server.body = "[NXSXEServerMessages]\nREL=1\n";
+    QCOMPARE(f.dir.read(u"Update.txt"_s), server.body());
+    server.setBody("[NXSXEServerMessages]\nREL=1\n");
     f.check();
-    QCOMPARE(f.dir.read(u"Update.txt"_s), server.body);
+    QCOMPARE(f.dir.read(u"Update.txt"_s), server.body());
     QVERIFY(!f.form.updateReady());
 }
 
 void TestUpdateCheck::slowServerFinishesAfterTheIndicatorLooked()
 {
-    CannedHttpServer server;
-    server.body = "[NXSXEServerMessages]\nREL=3\n";
-    server.delayMs = 300;
+    WebServer server;
+    server.setBody("[NXSXEServerMessages]\nREL=3\n");
+    server.setDelay(300);
     UpdateFixture f(server.address());
     QSignalSpy ended(&f.form, &TUpdateCheckVCL::checkEnded);
     f.form.Check4Update(kApp, 2);
@@ -177,8 +183,8 @@ void TestUpdateCheck::downloadOpensTheReleaseOrTheFolder()
 {
     QFETCH(QByteArray, windows);
     QFETCH(QString, address);
-    CannedHttpServer server;
-    server.body = "[NXSXEServerMessages]\nREL=3\nDLFW=" + windows + "\n";
+    WebServer server;
+    server.setBody("[NXSXEServerMessages]\nREL=3\nDLFW=" + windows + "\n");
     UpdateFixture f(server.address());
     f.check();
     f.form.StartTheDownload();
@@ -201,8 +207,8 @@ void TestUpdateCheck::downloadDoesNothingWithoutAnUpdate()
 void TestUpdateCheck::logsTheCheck()
 {
     LogRecorder log;
-    CannedHttpServer server;
-    server.body = "[NXSXEServerMessages]\nREL=4\nDLFW=w.exe\nDLFM=m.dmg\n";
+    WebServer server;
+    server.setBody("[NXSXEServerMessages]\nREL=4\nDLFW=w.exe\nDLFM=m.dmg\n");
     UpdateFixture f(server.address());
     f.check();
     QCOMPARE(log.messages(), (QStringList{u"UpdateCheck4Update"_s, u"LocalRel :2 RemoteRel: 4"_s,

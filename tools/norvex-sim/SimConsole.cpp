@@ -1,5 +1,6 @@
 #include "tools/norvex-sim/SimConsole.h"
 
+#include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/TelegramServer.h"
 
 #include <stdexcept>
@@ -44,7 +45,8 @@ QString hex(const QByteArray &bytes)
 
 } // namespace
 
-SimConsole::SimConsole(TelegramServer &server, QObject *parent) : QObject(parent), m_server(server)
+SimConsole::SimConsole(TelegramServer &server, ReleaseServer &web, QObject *parent)
+    : QObject(parent), m_server(server), m_web(web)
 {
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, &SimConsole::runQueued);
@@ -102,11 +104,13 @@ int SimConsole::run(const QString &line)
         } else if (command == u"wait"_s) {
             expectArguments(args, 1, 1, u"wait <ms>"_s);
             return number(args[0], 0, 86400000, u"the time"_s);
+        } else if (command.startsWith(u"http-"_s) || command == u"release"_s) {
+            emit output(webCommand(command, args));
         } else if (command == u"quit"_s) {
             emit quitRequested();
         } else {
             throw CommandError(u"unknown command \"%1\"; commands: send raw byte burst heartbeat silent close "
-                               u"refuse wait quit"_s
+                               u"refuse wait release http-delay http-status http-break quit"_s
                                    .arg(command));
         }
     } catch (const CommandError &error) {
@@ -156,4 +160,31 @@ QString SimConsole::startHeartbeat(const QStringList &args)
                                                       number(args[2], 0, 255, u"the address"_s), function(args[3]));
     m_server.startHeartbeat(ms, bytes);
     return u"heartbeat %1 every %2 ms"_s.arg(hex(bytes)).arg(ms);
+}
+
+QString SimConsole::webCommand(const QString &command, const QStringList &args)
+{
+    if (command == u"release"_s) {
+        expectArguments(args, 1, 3, u"release <rel> [<dlfw> [<dlfm>]]"_s);
+        m_web.setRelease(args[0], args.value(1), args.value(2));
+        return u"release description: REL=%1 DLFW=%2 DLFM=%3"_s.arg(args[0], args.value(1), args.value(2));
+    }
+    if (command == u"http-delay"_s) {
+        expectArguments(args, 1, 1, u"http-delay <ms>"_s);
+        m_web.setDelay(number(args[0], 0, 86400000, u"the delay"_s));
+        return u"web answers after %1 ms"_s.arg(args[0]);
+    }
+    if (command == u"http-status"_s) {
+        expectArguments(args, 1, 1, u"http-status <code>"_s);
+        m_web.setStatus(number(args[0], 200, 599, u"the status"_s));
+        return u"web answers with status %1"_s.arg(args[0]);
+    }
+    if (command == u"http-break"_s) {
+        expectArguments(args, 1, 1, u"http-break on|off"_s);
+        if (args[0] != u"on"_s && args[0] != u"off"_s)
+            throw CommandError(u"usage: http-break on|off"_s);
+        m_web.setBrokenTransfer(args[0] == u"on"_s);
+        return u"web transfers %1"_s.arg(args[0] == u"on"_s ? u"break off half-way"_s : u"complete"_s);
+    }
+    throw CommandError(u"unknown command \"%1\""_s.arg(command));
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class ReleaseServer;
 class TelegramServer;
 
 // Runs the simulated server's commands, one a line, in order; "wait" holds back the lines after
@@ -19,13 +20,17 @@ class TelegramServer;
 //   close                                close every client link
 //   refuse <seconds>                     refuse new connections for a while
 //   wait <ms>                            pause before the next command
+//   release <rel> [<dlfw> [<dlfm>]]      the release description the web side serves
+//   http-delay <ms>                      the web side answers after this long
+//   http-status <code>                   the web side answers with this status
+//   http-break on|off                    the web side breaks its transfers off half-way
 //   quit                                 end the server
 // Empty lines and lines starting with "#" are skipped.
 class SimConsole : public QObject
 {
     Q_OBJECT
 public:
-    explicit SimConsole(TelegramServer &server, QObject *parent = nullptr);
+    SimConsole(TelegramServer &server, ReleaseServer &web, QObject *parent = nullptr);
 
     void enqueue(const QString &line);
 
@@ -42,8 +47,10 @@ private:
     QString sendRaw(const QStringList &args);
     QString sendBurst(const QStringList &args);
     QString startHeartbeat(const QStringList &args);
+    QString webCommand(const QString &command, const QStringList &args);
 
     TelegramServer &m_server;
+    ReleaseServer &m_web;
     QStringList m_queue;
     QTimer m_wait;
 };

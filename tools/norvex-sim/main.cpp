@@ -1,5 +1,6 @@
 // The simulated Norvex server: the telegram link on a loopback port, driven by commands from
 // standard input and from a script file.
+#include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/SimConsole.h"
 #include "tools/norvex-sim/TelegramServer.h"
 
@@ -33,11 +34,21 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Simulated Norvex server on 127.0.0.1. Commands, one a line, come from "
                                      u"standard input and from the script: send, raw, byte, burst, heartbeat, "
-                                     u"silent, close, refuse, wait, quit."_s);
+                                     u"silent, close, refuse, wait, release, http-delay, http-status, http-break, quit. The maker's web server "
+                                     u"answers GET /Software/Update.ini on the HTTP port."_s);
     parser.addHelpOption();
     const QCommandLineOption portOption(u"port"_s, u"Telegram port (0: any free one)."_s, u"port"_s, u"10001"_s);
     const QCommandLineOption scriptOption(u"script"_s, u"Commands to run first."_s, u"file"_s);
-    parser.addOption(portOption);
+    const QCommandLineOption httpPortOption(u"http-port"_s, u"Port of the maker's web server (0: any free one)."_s,
+                                            u"port"_s, u"8080"_s);
+    const QCommandLineOption releaseOption(u"rel"_s, u"REL of the release description."_s, u"number"_s, u"2"_s);
+    const QCommandLineOption windowsOption(u"dlfw"_s, u"DLFW of the release description."_s, u"file"_s);
+    const QCommandLineOption macOption(u"dlfm"_s, u"DLFM of the release description."_s, u"file"_s);
+    const QCommandLineOption delayOption(u"http-delay"_s, u"Delay of every web answer."_s, u"ms"_s, u"0"_s);
+    const QCommandLineOption statusOption(u"http-status"_s, u"Status of every web answer."_s, u"code"_s, u"200"_s);
+    const QCommandLineOption breakOption(u"http-break"_s, u"Break every web transfer off half-way."_s);
+    parser.addOptions({portOption, httpPortOption, releaseOption, windowsOption, macOption, delayOption,
+                       statusOption, breakOption});
     parser.addOption(scriptOption);
     parser.process(app);
 
@@ -53,11 +64,28 @@ int main(int argc, char *argv[])
         print(u"error: cannot listen on 127.0.0.1:%1"_s.arg(port));
         return 1;
     }
-    SimConsole console(server);
+    ReleaseServer web;
+    const uint httpPort = parser.value(httpPortOption).toUInt(&portOk);
+    if (!portOk || httpPort > 65535) {
+        print(u"error: --http-port takes a number from 0 to 65535"_s);
+        return 2;
+    }
+    if (!web.listen(std::uint16_t(httpPort))) {
+        print(u"error: cannot listen on 127.0.0.1:%1"_s.arg(httpPort));
+        return 1;
+    }
+    SimConsole console(server, web);
+    QObject::connect(&web, &ReleaseServer::message, &print);
     QObject::connect(&server, &TelegramServer::message, &print);
     QObject::connect(&console, &SimConsole::output, &print);
     QObject::connect(&console, &SimConsole::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     print(u"listening on 127.0.0.1:%1"_s.arg(server.port()));
+    print(u"web server on %1"_s.arg(web.address()));
+    for (const QString &setting :
+         {u"release %1 %2 %3"_s.arg(parser.value(releaseOption), parser.value(windowsOption), parser.value(macOption)),
+          u"http-delay "_s + parser.value(delayOption), u"http-status "_s + parser.value(statusOption),
+          u"http-break "_s + (parser.isSet(breakOption) ? u"on"_s : u"off"_s)})
+        console.enqueue(setting.trimmed());
 
     if (parser.isSet(scriptOption)) {
         QFile script(parser.value(scriptOption));
