@@ -43,7 +43,7 @@ void TestServerLinkEndToEnd::initTestCase()
     m_logind = std::make_unique<FakeLogind>(m_bus->address());
     QVERIFY(m_logind->registered());
 
-    m_simulator.start(QStringLiteral(NX_SIM_PATH), {u"--port"_s, u"0"_s});
+    m_simulator.start(QStringLiteral(NX_SIM_PATH), {u"--port"_s, u"0"_s, u"--http-port"_s, u"0"_s});
     QVERIFY(m_simulator.waitForStarted(5000));
     QVERIFY(m_simulator.waitForReadyRead(5000));
     const QString listening = QString::fromUtf8(m_simulator.readLine()).trimmed();
