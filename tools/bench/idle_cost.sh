@@ -25,7 +25,7 @@ port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.log")
 
 cp "$program" "$work/"
 printf '[Server]\nHost=127.0.0.1\nPort=%s\n' "$port" >"$work/NXMessages.ini"
-env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES=norvex.info=true \
+env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=${IDLE_QPA:-offscreen} QT_LOGGING_RULES=norvex.info=true \
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" HOME="$work" \
     "$work/NXSXEServerMessages" 2>"$work/program.log" &
 app=$!
@@ -34,13 +34,13 @@ for _ in $(seq 150); do grep -q ClientConnected "$work/program.log" && break; sl
 grep -q ClientConnected "$work/program.log" || { echo "the program did not connect"; exit 1; }
 sleep 2
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
+# Run time of every thread in nanoseconds (schedstat), far finer than the 10 ms ticks of /proc/<pid>/stat.
+cpu_ns() { cat /proc/"$app"/task/*/schedstat | awk '{s += $1} END {printf "%d", s}'; }
 wakeups() { cat /proc/"$app"/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
-hz=$(getconf CLK_TCK)
-t0=$(cpu_ticks); w0=$(wakeups)
+t0=$(cpu_ns); w0=$(wakeups)
 sleep "$seconds"
-t1=$(cpu_ticks); w1=$(wakeups)
+t1=$(cpu_ns); w1=$(wakeups)
 threads=$(ls /proc/"$app"/task | wc -l)
-awk -v t="$((t1 - t0))" -v hz="$hz" -v s="$seconds" -v w="$((w1 - w0))" -v n="$threads" 'BEGIN {
+awk -v t="$((t1 - t0))" -v s="$seconds" -v w="$((w1 - w0))" -v n="$threads" 'BEGIN {
     printf "idle over %d s, connected, %d threads: CPU %.3f %% of one core, %.1f voluntary context switches/s\n",
-        s, n, 100 * t / hz / s, w / s }'
+        s, n, 100 * t / 1e9 / s, w / s }'
