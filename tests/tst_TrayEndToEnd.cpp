@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<FakeDesktop> m_desktop;
     std::unique_ptr<VirtualDisplay> m_display;
     TempProgramDir m_programDir;
+    QTemporaryDir m_runtimeDir;
     QProcess m_simulator;
     QProcess m_program;
     QElapsedTimer m_sinceStart;
@@ -74,7 +76,8 @@ void TestTrayEndToEnd::initTestCase()
     m_display = std::make_unique<VirtualDisplay>();
     QVERIFY2(!m_display->name().isEmpty(), qPrintable(m_display->error()));
 
-    m_simulator.start(QStringLiteral(NX_SIM_PATH), {u"--port"_s, u"0"_s, u"--http-port"_s, u"0"_s, u"--rel"_s, u"3"_s});
+    m_simulator.start(QStringLiteral(NX_SIM_PATH),
+                      {u"--port"_s, u"0"_s, u"--http-port"_s, u"0"_s, u"--rel"_s, u"3"_s});
     QVERIFY(m_simulator.waitForStarted(5000));
     QString listening;
     QString web;
@@ -85,9 +88,11 @@ void TestTrayEndToEnd::initTestCase()
         const QString line = QString::fromUtf8(m_simulator.readLine()).trimmed();
         (listening.isEmpty() ? listening : web) = line;
     }
-    const QRegularExpressionMatch port = QRegularExpression(u"^listening on 127\\.0\\.0\\.1:(\\d+)$"_s).match(listening);
+    const QRegularExpressionMatch port =
+        QRegularExpression(u"^listening on 127\\.0\\.0\\.1:(\\d+)$"_s).match(listening);
     QVERIFY2(port.hasMatch(), qPrintable(listening));
-    const QRegularExpressionMatch site = QRegularExpression(u"^web server on (http://127\\.0\\.0\\.1:\\d+)$"_s).match(web);
+    const QRegularExpressionMatch site =
+        QRegularExpression(u"^web server on (http://127\\.0\\.0\\.1:\\d+)$"_s).match(web);
     QVERIFY2(site.hasMatch(), qPrintable(web));
 
     const QString program = m_programDir.file(u"NXSXEServerMessages"_s);
@@ -105,15 +110,17 @@ void TestTrayEndToEnd::initTestCase()
     // libxkbcommon copies X atom names with strndup from buffers without a terminating zero, as
     // strndup allows; AddressSanitizer's strict string checks would read on to a zero and report it.
     const QString sanitizer = environment.value(u"ASAN_OPTIONS"_s);
-    environment.insert(u"ASAN_OPTIONS"_s, sanitizer + (sanitizer.isEmpty() ? u""_s : u":"_s) + u"intercept_strndup=0"_s);
+    environment.insert(u"ASAN_OPTIONS"_s,
+                       sanitizer + (sanitizer.isEmpty() ? u""_s : u":"_s) + u"intercept_strndup=0"_s);
     environment.insert(u"QT_LOGGING_RULES"_s, u"norvex.info=true"_s);
     environment.insert(u"HOME"_s, m_programDir.path());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtimeDir.path());
     environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, m_systemBus->address());
     environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_sessionBus->address());
     // Only buses that this test started may be the program's: nothing may reach a real logind
     // or the user's desktop.
-    QVERIFY2(m_systemBus->isOwnAddress(environment.value(u"DBUS_SYSTEM_BUS_ADDRESS"_s))
-                 && m_sessionBus->isOwnAddress(environment.value(u"DBUS_SESSION_BUS_ADDRESS"_s)),
+    QVERIFY2(m_systemBus->isOwnAddress(environment.value(u"DBUS_SYSTEM_BUS_ADDRESS"_s)) &&
+                 m_sessionBus->isOwnAddress(environment.value(u"DBUS_SESSION_BUS_ADDRESS"_s)),
              "refusing to run the program against a bus that is not the test's own");
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(QProcess::SeparateChannels);
@@ -185,13 +192,16 @@ void TestTrayEndToEnd::trayHintAndBalloonsFollowTheLink()
 {
     QVERIFY2(waitUntil([&] { return !m_desktop->trayItem().isEmpty(); }, 15000), qPrintable(programLog()));
     const auto balloons = [&] { return m_desktop->notifications(); };
-    const auto balloonCount = [&](qsizetype count) { return [&, count] { return balloons().size() >= count; }; };
+    const auto balloonCount = [&](qsizetype count) {
+        return [&, count] { return balloons().size() >= count; };
+    };
     const auto hintIs = [&](const QString &text) { return [&, text] { return trayHint() == text; }; };
 
     // The item registers at start-up; the first attempt comes on the watchdog's sixth tick.
     QCOMPARE(trayHint(), u"Norvex Server wait for connection"_s);
     QVERIFY2(waitUntil([&] { return loggedAt(u"ClientConnected"_s) >= 0; }, 15000), qPrintable(programLog()));
-    QVERIFY2(loggedAt(u"ClientConnected"_s) > 4000, qPrintable(QString::number(loggedAt(u"ClientConnected"_s))));
+    QVERIFY2(loggedAt(u"ClientConnected"_s) > 4000,
+             qPrintable(QString::number(loggedAt(u"ClientConnected"_s))));
     // Pending attempts before the first connection show no balloon.
     QVERIFY(balloons().isEmpty());
     QVERIFY2(waitUntil(hintIs(kConnected), 5000), qPrintable(trayHint()));
@@ -206,12 +216,14 @@ void TestTrayEndToEnd::trayHintAndBalloonsFollowTheLink()
              qPrintable(programLog()));
     QVERIFY2(waitUntil(hintIs(kDisconnected), 5000), qPrintable(trayHint()));
     QVERIFY2(waitUntil(balloonCount(2), 6000), qPrintable(programLog()));
-    const qint64 lostBalloonAfter = m_sinceStart.elapsed() - loggedAt(u"ClientDisconnected"_s, disconnects + 1);
+    const qint64 lostBalloonAfter =
+        m_sinceStart.elapsed() - loggedAt(u"ClientDisconnected"_s, disconnects + 1);
     QVERIFY2(lostBalloonAfter >= 1500, qPrintable(QString::number(lostBalloonAfter)));
     QCOMPARE(balloons().constLast(), (DesktopNotification{kBalloonTitle, kDisconnected}));
 
     // The watchdog opens the link again six ticks later; the balloon follows once more.
-    QVERIFY2(waitUntil([&] { return loggedAt(u"ClientConnected"_s, 2) >= 0; }, 15000), qPrintable(programLog()));
+    QVERIFY2(waitUntil([&] { return loggedAt(u"ClientConnected"_s, 2) >= 0; }, 15000),
+             qPrintable(programLog()));
     QVERIFY2(waitUntil(hintIs(kConnected), 5000), qPrintable(trayHint()));
     QVERIFY2(waitUntil(balloonCount(3), 6000), qPrintable(programLog()));
     QCOMPARE(balloons().size(), 3);

@@ -37,9 +37,7 @@ uint FakeNotifications::Notify(const QString &, uint replacesId, const QString &
     return replacesId != 0 ? replacesId : ++m_lastId;
 }
 
-void FakeNotifications::CloseNotification(uint)
-{
-}
+void FakeNotifications::CloseNotification(uint) {}
 
 QStringList FakeNotifications::GetCapabilities()
 {
@@ -65,14 +63,14 @@ FakeDesktop::FakeDesktop(const QString &busAddress)
     m_thread.start();
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
     const auto serve = [&bus](const QString &service, const QString &path, QObject *object) {
-        return bus.registerService(service)
-               && bus.registerObject(path, object,
-                                     QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAllProperties);
+        return bus.registerService(service) && bus.registerObject(path, object,
+                                                                  QDBusConnection::ExportScriptableSlots |
+                                                                      QDBusConnection::ExportAllProperties);
     };
-    m_registered = bus.isConnected()
-                   && serve(u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s, m_watcher)
-                   && serve(u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s,
-                            m_notifications);
+    m_registered =
+        bus.isConnected() &&
+        serve(u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s, m_watcher) &&
+        serve(u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s, m_notifications);
 }
 
 FakeDesktop::~FakeDesktop()

@@ -50,9 +50,9 @@ public:
     QList<DesktopNotification> received() const;
 
 public slots:
-    Q_SCRIPTABLE uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
-                             const QString &body, const QStringList &actions, const QVariantMap &hints,
-                             int expireTimeout);
+    Q_SCRIPTABLE uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
+                             const QString &summary, const QString &body, const QStringList &actions,
+                             const QVariantMap &hints, int expireTimeout);
     Q_SCRIPTABLE void CloseNotification(uint id);
     Q_SCRIPTABLE QStringList GetCapabilities();
     Q_SCRIPTABLE QString GetServerInformation(QString &vendor, QString &version, QString &specVersion);
