@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QVariantMap>
+
+#include <optional>
+
+// The notification area's registry: Qt puts a tray icon on the D-Bus only when this service
+// exists, and then announces its item here.
+class FakeStatusNotifierWatcher : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+public:
+    QStringList registeredItems() const;
+    bool isHostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+
+public slots:
+    Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString &service);
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_items;
+};
+
+// A balloon as the desktop received it.
+struct DesktopNotification
+{
+    QString summary;
+    QString body;
+    bool operator==(const DesktopNotification &) const = default;
+};
+
+// The desktop's notification server, where Qt sends the tray icon's balloons.
+class FakeNotifications : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QList<DesktopNotification> received() const;
+
+public slots:
+    Q_SCRIPTABLE uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
+                             const QString &summary, const QString &body, const QStringList &actions,
+                             const QVariantMap &hints, int expireTimeout);
+    Q_SCRIPTABLE void CloseNotification(uint id);
+    Q_SCRIPTABLE QStringList GetCapabilities();
+    Q_SCRIPTABLE QString GetServerInformation(QString &vendor, QString &version, QString &specVersion);
+
+private:
+    mutable QMutex m_mutex;
+    QList<DesktopNotification> m_received;
+    uint m_lastId = 0;
+};
+
+// The tooltip of a tray item as a desktop shows it.
+struct TrayToolTip
+{
+    QString title;
+    QString subTitle;
+};
+
+// A desktop's notification area and notification server on a private session bus, served from a
+// thread of its own so that the test may block while the program talks to it.
+class FakeDesktop
+{
+public:
+    explicit FakeDesktop(const QString &busAddress);
+    ~FakeDesktop();
+    FakeDesktop(const FakeDesktop &) = delete;
+    FakeDesktop &operator=(const FakeDesktop &) = delete;
+
+    bool registered() const { return m_registered; }
+    // The bus name of the first tray item that registered; empty until one did.
+    QString trayItem() const;
+    QList<DesktopNotification> notifications() const { return m_notifications->received(); }
+    // Reads the item's ToolTip property as a tray host would; empty when the item does not answer.
+    std::optional<TrayToolTip> toolTip() const;
+
+private:
+    QThread m_thread;
+    FakeStatusNotifierWatcher *m_watcher;
+    FakeNotifications *m_notifications;
+    QString m_connectionName;
+    bool m_registered = false;
+};
