@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DataLink.h"
 #include "platform/DataPacketFormat.h"
 #include "platform/Field.h"
 #include "platform/FieldDef.h"
@@ -17,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-class DataLink;
 class DataPacket;
 class FilterExpression;
 class TableIndex;
@@ -154,7 +154,7 @@ public:
     // Follows the current record of the link's table: only records whose detail fields equal the
     // master fields of the master's current record are visible. The detail fields are the leading
     // fields of the active index, unless setDetailFields names them.
-    DataLink *MasterSource() const { return m_masterSource; }
+    DataLink *MasterSource() const;
     void setMasterSource(DataLink *link);
     QString MasterFields() const { return m_masterFields.join(u';'); }
     void setMasterFields(const QString &fields);

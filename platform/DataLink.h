@@ -13,7 +13,7 @@ class DataLink : public QObject
 public:
     explicit DataLink(ClientTable *dataSet = nullptr, QObject *parent = nullptr);
 
-    ClientTable *DataSet() const { return m_dataSet; }
+    ClientTable *DataSet() const;
     void setDataSet(ClientTable *dataSet);
 
 signals:
