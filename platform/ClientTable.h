@@ -91,9 +91,9 @@ public:
     void Open();
     // Drops the records, the view and any edit; the table becomes inactive.
     void Close();
-    bool Active() const { return m_data != nullptr; }
+    bool Active() const { return m_state != DataSetState::Inactive; }
     void setActive(bool active);
-    DataSetState State() const { return m_state; }
+    DataSetState State() const { return m_inCalc ? DataSetState::CalcFields : m_state; }
 
     // --- Fields ---------------------------------------------------------------------------------------
 
@@ -171,32 +171,32 @@ signals:
 private:
     friend class Field;
 
-    // The wiring of an open table: which column each field reads, and the indexes built on them.
-    struct Binding;
-
     void requireActive() const;
-    void requireClosed(const char *what) const;
+    void requireClosed(const QString &what) const;
     QVariant fieldValue(const Field &field) const;
     void setFieldValue(Field &field, const QVariant &value);
     void openWith(std::unique_ptr<DataPacket> data, const QString &source);
-    void releaseData();
-    void createDefaultFields();
-    void rebuildView();
-    void moveTo(std::optional<quint32> id, bool notify = true);
+    void moveTo(std::optional<quint32> id);
     void calculate();
     void masterChanged();
-    bool visible(quint32 id) const;
     void postPendingEdit();
-    std::optional<quint32> stepFrom(quint32 id, bool forward) const;
-    std::optional<quint32> edgeOfView(bool first) const;
-    TableIndex *activeIndex() const;
-    std::optional<std::pair<std::size_t, std::size_t>> masterRange() const;
-    QVariantList masterKey() const;
+    bool visible(quint32 id) const;
+    bool editing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    const TableIndex &activeIndex() const;
+    // The ranks of the active index the view covers, with or without the master link's key.
+    std::pair<std::size_t, std::size_t> viewRange() const;
+    std::optional<quint32> firstVisibleFrom(std::size_t rank, std::size_t end) const;
+    std::optional<quint32> lastVisibleBefore(std::size_t rank, std::size_t begin) const;
+    void refreshMasterLink();
+    void compileFilter();
+    int resolveIndex(const QString &name) const;
+    const std::vector<std::unique_ptr<Field>> &currentFields() const;
 
     QList<FieldDef> m_fieldDefs;
     std::vector<std::unique_ptr<Field>> m_fieldObjects;
     std::vector<std::unique_ptr<Field>> m_defaultFields;
     QList<IndexDef> m_indexDefs;
+    int m_calcFieldCount = 0;
 
     Handler m_afterInsert;
     Handler m_beforePost;
@@ -206,8 +206,10 @@ private:
     std::unique_ptr<DataPacket> m_data;
     std::unique_ptr<DataPacket> m_closedData;
     std::vector<std::unique_ptr<TableIndex>> m_indexes; // [0]: insertion order, then one per IndexDef
+    int m_activeIndex = 0;
     DataPacketFormat m_format = DataPacketFormat::Xml;
     QString m_indexName;
+    qlonglong m_nextAutoInc = 1;
 
     QString m_filter;
     bool m_filtered = false;
@@ -218,8 +220,12 @@ private:
     QStringList m_masterFields;
     QStringList m_detailFields;
     QMetaObject::Connection m_masterConnection;
+    // Open table with a master: the detail columns, and whether they lead the active index.
+    std::vector<int> m_detailColumns;
+    bool m_masterUsesIndex = false;
 
     DataSetState m_state = DataSetState::Inactive;
+    bool m_inCalc = false;
     std::optional<quint32> m_current;
     std::optional<quint32> m_beforeInsert;
     std::vector<QVariant> m_editBuffer;
