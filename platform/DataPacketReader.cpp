@@ -29,6 +29,42 @@ QByteArray declaredEncoding(const QByteArray &bytes)
     return close < 0 ? QByteArray() : declaration.mid(at + 10, close - at - 10).toLower();
 }
 
+// XML 1.0 allows no control characters but TAB, LF and CR, not even as references, yet Delphi writes
+// every control character as one (&#027;). Such references are turned into characters of a private-use
+// block before parsing and back afterwards; false when the bytes hold none.
+constexpr char16_t kControlBlock = 0xF700;
+
+bool isForbiddenControl(uint code)
+{
+    return code < 0x20 && code != 0x09 && code != 0x0A && code != 0x0D;
+}
+
+bool shieldControlReferences(QByteArray &bytes)
+{
+    bool found = false;
+    for (qsizetype at = bytes.indexOf("&#"); at >= 0; at = bytes.indexOf("&#", at + 1)) {
+        const qsizetype end = bytes.indexOf(';', at);
+        if (end < 0 || end - at > 12)
+            continue;
+        const QByteArray digits = bytes.mid(at + 2, end - at - 2);
+        bool ok = false;
+        const uint code = digits.startsWith('x') ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+        if (!ok || !isForbiddenControl(code))
+            continue;
+        bytes.replace(at, end - at + 1, QString(QChar(char16_t(kControlBlock + code))).toUtf8());
+        found = true;
+    }
+    return found;
+}
+
+void unshieldControls(QString &text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() >= kControlBlock && c.unicode() < kControlBlock + 0x20)
+            c = QChar(char16_t(c.unicode() - kControlBlock));
+    }
+}
+
 bool isWindows1252Name(const QByteArray &name)
 {
     return name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1" ||
@@ -38,7 +74,10 @@ bool isWindows1252Name(const QByteArray &name)
 class PacketParser
 {
 public:
-    PacketParser(QXmlStreamReader &xml, const QString &source) : m_xml(xml), m_source(source) {}
+    PacketParser(QXmlStreamReader &xml, const QString &source, bool shielded)
+        : m_xml(xml), m_source(source), m_shielded(shielded)
+    {
+    }
 
     std::unique_ptr<DataPacket> parse()
     {
@@ -230,8 +269,12 @@ private:
         case FieldType::Text:
         case FieldType::WideText:
         case FieldType::Memo:
-        case FieldType::WideMemo:
-            return text.toString();
+        case FieldType::WideMemo: {
+            QString string = text.toString();
+            if (m_shielded)
+                unshieldControls(string);
+            return string;
+        }
         case FieldType::Int8:
         case FieldType::UInt8:
         case FieldType::Int16:
@@ -364,6 +407,7 @@ private:
 
     QXmlStreamReader &m_xml;
     const QString &m_source;
+    bool m_shielded;
     std::unique_ptr<DataPacket> m_packet;
     QList<std::pair<QString, QString>> m_params;
     QStringList m_attrNames;
@@ -383,8 +427,10 @@ std::unique_ptr<DataPacket> DataPacketReader::readFile(const QString &fileName)
     return read(file.readAll(), fileName);
 }
 
-std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &bytes, const QString &sourceName)
+std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &original, const QString &sourceName)
 {
+    QByteArray bytes = original;
+    const bool shielded = shieldControlReferences(bytes);
     const QByteArray encoding = declaredEncoding(bytes);
     // Delphi's dfXML files declare no encoding yet may hold raw ANSI bytes; a parser that assumes
     // UTF-8 would refuse them, so such bytes are decoded here first.
@@ -394,7 +440,7 @@ std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &bytes, cons
         xml.addData(TextCodec::decodeWindows1252(bytes));
     else
         xml.addData(bytes);
-    auto packet = PacketParser(xml, sourceName).parse();
+    auto packet = PacketParser(xml, sourceName, shielded).parse();
     packet->format = encoding == "utf-8" ? DataPacketFormat::XmlUtf8 : DataPacketFormat::Xml;
     return packet;
 }

@@ -66,7 +66,7 @@ void TestDataPacketWriter::escapesAndValueForms()
     columns.append({u"Null"_s, FieldType::Text, 20, 0, false, false});
     DataPacket packet(columns);
     const quint32 row = packet.appendRow();
-    packet.cell(row, 0) = u"a&b'c\"d<e>f\r\ng\th\\i é€"_s;
+    packet.cell(row, 0) = u"a&b'c\"d<e>f\r\ng\th\\i é€\x1b"_s;
     packet.cell(row, 1) = QDateTime(QDate(1995, 2, 2), QTime(1, 5, 3, 7), Qt::UTC);
     packet.cell(row, 2) = QDateTime(QDate(1988, 4, 12), QTime(0, 0), Qt::UTC);
     packet.cell(row, 3) = QTime(10, 0);
@@ -80,7 +80,7 @@ void TestDataPacketWriter::escapesAndValueForms()
     QVERIFY(written.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">"));
     QVERIFY(written.contains("<PARAMS LCID=\"1043\"/>"));
     QVERIFY(written.contains("<FIELD attrname=\"Amount\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"32\"/>"));
-    QVERIFY2(written.contains("<ROW Memo=\"a&amp;b&apos;c&quot;d&lt;e&gt;f&#013;&#010;g&#009;h&#092;i &#233;&#8364;\" "
+    QVERIFY2(written.contains("<ROW Memo=\"a&amp;b&apos;c&quot;d&lt;e&gt;f&#013;&#010;g&#009;h&#092;i &#233;&#8364;&#027;\" "
                               "When=\"19950202T01:05:03007\" Midnight=\"19880412\" At=\"10:00:00000\" "
                               "Ratio=\"90.15748031496059\" Amount=\"646.00\" Ok=\"FALSE\" Empty=\"\"/>"),
              written.constData());
