@@ -1,5 +1,6 @@
 #include "platform/DataPacketReader.h"
 
+#include "platform/Logger.h"
 #include "platform/TableError.h"
 #include "platform/TextCodec.h"
 
@@ -91,7 +92,7 @@ public:
             else if (m_xml.name() == u"ROWDATA")
                 readRowData();
             else
-                m_xml.skipCurrentElement();
+                skipUnknown();
         }
         while (!m_xml.atEnd())
             m_xml.readNext();
@@ -110,6 +111,15 @@ private:
                                                              .arg(m_xml.lineNumber())
                                                              .arg(m_xml.columnNumber())
                                                              .arg(why));
+    }
+
+    // Elements that no Delphi packet holds are passed over, and said so.
+    void skipUnknown()
+    {
+        Logger::Send(u"Data packet %1:%2: skipped the unknown element %3"_s.arg(m_source)
+                         .arg(m_xml.lineNumber())
+                         .arg(m_xml.name()));
+        m_xml.skipCurrentElement();
     }
 
     void checkXml() const
@@ -138,7 +148,7 @@ private:
                 }
                 m_xml.skipCurrentElement();
             } else {
-                m_xml.skipCurrentElement();
+                skipUnknown();
             }
         }
         checkXml();

@@ -11,7 +11,7 @@ class TableError : public std::runtime_error
 {
 public:
     enum class Kind {
-        Closed,         // the table is not open
+        Closed,         // the table is closed (or open, for a change of structure)
         NotEditing,     // a field was written outside edit or insert state
         FieldNotFound,  // no field of that name (or a file lacks the column a field object needs)
         TypeMismatch,   // a value or a column does not fit the field's type
