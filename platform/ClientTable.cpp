@@ -157,10 +157,7 @@ void ClientTable::SaveToFile(const QString &fileName, DataPacketFormat format)
 {
     requireActive();
     postPendingEdit();
-    bool hasAutoInc = false;
-    for (const FieldDef &column : m_data->columns())
-        hasAutoInc = hasAutoInc || column.type == FieldType::AutoInc;
-    if (hasAutoInc) {
+    if (!m_autoIncColumns.empty()) {
         auto &params = m_data->params;
         const auto it = std::find_if(params.begin(), params.end(),
                                      [](const auto &p) { return p.first == u"AUTOINCVALUE"; });
@@ -269,11 +266,15 @@ void ClientTable::openWith(std::unique_ptr<DataPacket> data, const QString &sour
                                                     (m_filterOptions & FilterCaseInsensitive) != 0);
 
     qlonglong nextAutoInc = 1;
+    std::vector<int> autoIncColumns;
     for (int c = 0; c < data->columnCount(); ++c) {
         bool autoInc = data->columns()[c].type == FieldType::AutoInc;
         for (std::size_t i = 0; i < m_fieldObjects.size(); ++i)
             autoInc = autoInc || (m_fieldObjects[i]->AutoIncrement() && !m_fieldObjects[i]->Calculated() && bindings[i] == c);
-        for (quint32 row = 0; autoInc && row < data->rowSlots(); ++row) {
+        if (!autoInc)
+            continue;
+        autoIncColumns.push_back(c);
+        for (quint32 row = 0; row < data->rowSlots(); ++row) {
             const QVariant &v = data->cell(row, c);
             if (v.isValid())
                 nextAutoInc = std::max(nextAutoInc, v.toLongLong() + 1);
@@ -294,6 +295,7 @@ void ClientTable::openWith(std::unique_ptr<DataPacket> data, const QString &sour
     m_compiledFilter = std::move(filter);
     m_format = m_data->format;
     m_nextAutoInc = nextAutoInc;
+    m_autoIncColumns = std::move(autoIncColumns);
     for (std::size_t i = 0; i < m_fieldObjects.size(); ++i)
         m_fieldObjects[i]->m_slot = bindings[i];
     m_defaultFields.clear();
@@ -473,14 +475,14 @@ void ClientTable::Post()
     const bool inserting = m_state == DataSetState::Insert;
     const std::optional<quint32> self = inserting ? std::nullopt : m_current;
 
+    if (inserting) {
+        for (const int c : m_autoIncColumns) {
+            if (!m_editBuffer[std::size_t(c)].isValid())
+                m_editBuffer[std::size_t(c)] =
+                    FieldValues::convert(m_nextAutoInc, m_data->columns()[c].type, m_data->columns()[c].name);
+        }
+    }
     for (int c = 0; c < m_data->columnCount(); ++c) {
-        const bool autoInc = m_data->columns()[c].type == FieldType::AutoInc ||
-                             std::any_of(m_fieldObjects.begin(), m_fieldObjects.end(), [&](const auto &f) {
-                                 return f->AutoIncrement() && !f->Calculated() && f->m_slot == c;
-                             });
-        if (autoInc && inserting && !m_editBuffer[std::size_t(c)].isValid())
-            m_editBuffer[std::size_t(c)] =
-                FieldValues::convert(m_nextAutoInc, m_data->columns()[c].type, m_data->columns()[c].name);
         if (m_data->columns()[c].required && !m_editBuffer[std::size_t(c)].isValid())
             throw TableError(TableError::Kind::RequiredField,
                              u"Field '%1' must have a value"_s.arg(m_data->columns()[c].name));
@@ -505,16 +507,11 @@ void ClientTable::Post()
         for (const auto &index : m_indexes)
             index->erase(id);
     }
-    for (int c = 0; c < m_data->columnCount(); ++c) {
+    for (int c = 0; c < m_data->columnCount(); ++c)
         m_data->cell(id, c) = std::move(m_editBuffer[std::size_t(c)]);
-        if (inserting && m_data->columns()[c].type == FieldType::AutoInc && m_data->cell(id, c).isValid())
+    for (const int c : m_autoIncColumns) {
+        if (inserting && m_data->cell(id, c).isValid())
             m_nextAutoInc = std::max(m_nextAutoInc, m_data->cell(id, c).toLongLong() + 1);
-    }
-    for (int c = 0; c < m_data->columnCount() && inserting; ++c) {
-        for (const auto &f : m_fieldObjects) {
-            if (f->AutoIncrement() && !f->Calculated() && f->m_slot == c && m_data->cell(id, c).isValid())
-                m_nextAutoInc = std::max(m_nextAutoInc, m_data->cell(id, c).toLongLong() + 1);
-        }
     }
     for (const auto &index : m_indexes)
         index->insert(id);

@@ -210,6 +210,7 @@ private:
     DataPacketFormat m_format = DataPacketFormat::Xml;
     QString m_indexName;
     qlonglong m_nextAutoInc = 1;
+    std::vector<int> m_autoIncColumns; // open table: columns numbered on insert
 
     QString m_filter;
     bool m_filtered = false;

@@ -66,6 +66,11 @@ void unshieldControls(QString &text)
     }
 }
 
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool isWindows1252Name(const QByteArray &name)
 {
     return name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1" ||
@@ -444,7 +449,7 @@ std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &original, c
     const QByteArray encoding = declaredEncoding(bytes);
     // Delphi's dfXML files declare no encoding yet may hold raw ANSI bytes; a parser that assumes
     // UTF-8 would refuse them, so such bytes are decoded here first.
-    const bool ansi = encoding.isEmpty() ? !TextCodec::isValidUtf8(bytes) : isWindows1252Name(encoding);
+    const bool ansi = encoding.isEmpty() ? !isAscii(bytes) && !TextCodec::isValidUtf8(bytes) : isWindows1252Name(encoding);
     QXmlStreamReader xml;
     if (ansi)
         xml.addData(TextCodec::decodeWindows1252(bytes));
