@@ -76,6 +76,9 @@ private slots:
     void autoIncrementNumbersNewRecords();
     void closedTableRefusesWork();
     void findKeyAndFindNearest();
+    void badFilterIsRefused_data();
+    void badFilterIsRefused();
+    void loadWithDuplicateUniqueKeyFails();
 
 private:
     QTemporaryDir m_dir;
@@ -593,6 +596,37 @@ void TestClientTable::findKeyAndFindNearest()
     QCOMPARE(table->FieldByName(u"MemberID"_s)->AsString(), u"b"_s);
     table->FindNearest({9});
     QCOMPARE(table->FieldByName(u"MemberID"_s)->AsString(), u"c"_s);
+}
+
+void TestClientTable::badFilterIsRefused_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("unknown field") << u"Nothing='1'"_s << int(TableError::Kind::FieldNotFound);
+    QTest::newRow("unterminated text") << u"Name='abc"_s << int(TableError::Kind::BadFilter);
+    QTest::newRow("missing value") << u"Group ="_s << int(TableError::Kind::BadFilter);
+    QTest::newRow("text for a number") << u"Group='three'"_s << int(TableError::Kind::TypeMismatch);
+    QTest::newRow("unbalanced") << u"(Group=1"_s << int(TableError::Kind::BadFilter);
+}
+
+void TestClientTable::badFilterIsRefused()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, kind);
+    auto table = membersTable();
+    table->CreateDataSet();
+    table->setFilter(u"Group=1"_s);
+    QCOMPARE(int(failure([&] { table->setFilter(expression); })), kind);
+    QCOMPARE(table->Filter(), u"Group=1"_s);
+}
+
+void TestClientTable::loadWithDuplicateUniqueKeyFails()
+{
+    ClientTable items(u"cdsItems"_s);
+    items.addIndexDef(u"ByOrder"_s, u"OrderNo"_s, IndexDef::Unique);
+    QCOMPARE(failure([&] { items.LoadFromFile(QStringLiteral(NX_TEST_DATA_DIR "/datapackets/emb-demos_items.xml")); }),
+             TableError::Kind::KeyViolation);
+    QVERIFY(!items.Active());
 }
 
 QTEST_GUILESS_MAIN(TestClientTable)
