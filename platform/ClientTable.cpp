@@ -65,7 +65,8 @@ ClientTable::~ClientTable() = default;
 void ClientTable::requireActive() const
 {
     if (m_state == DataSetState::Inactive)
-        throw TableError(TableError::Kind::Closed, u"Cannot perform this operation on a closed dataset (%1)"_s.arg(Name()));
+        throw TableError(TableError::Kind::Closed,
+                         u"Cannot perform this operation on a closed dataset (%1)"_s.arg(Name()));
 }
 
 void ClientTable::requireClosed(const QString &what) const
@@ -227,7 +228,8 @@ void ClientTable::openWith(std::unique_ptr<DataPacket> data, const QString &sour
     }
 
     std::vector<std::unique_ptr<TableIndex>> indexes;
-    indexes.push_back(std::make_unique<TableIndex>(IndexDef(), std::vector<TableIndex::KeyPart>(), data.get()));
+    indexes.push_back(
+        std::make_unique<TableIndex>(IndexDef(), std::vector<TableIndex::KeyPart>(), data.get()));
     indexes.back()->build();
     for (const IndexDef &def : m_indexDefs) {
         std::vector<TableIndex::KeyPart> parts;
@@ -240,14 +242,16 @@ void ClientTable::openWith(std::unique_ptr<DataPacket> data, const QString &sour
             part.type = data->columns()[part.column].type;
             part.descending = def.descFields.isEmpty() ? (def.options & IndexDef::Descending) != 0
                                                        : listed(def.descFields, name);
-            part.caseInsensitive = def.caseInsFields.isEmpty() ? (def.options & IndexDef::CaseInsensitive) != 0
-                                                               : listed(def.caseInsFields, name);
+            part.caseInsensitive = def.caseInsFields.isEmpty()
+                                       ? (def.options & IndexDef::CaseInsensitive) != 0
+                                       : listed(def.caseInsFields, name);
             parts.push_back(part);
         }
         auto index = std::make_unique<TableIndex>(def, std::move(parts), data.get());
         if (index->build())
-            throw TableError(TableError::Kind::KeyViolation,
-                             u"Key violation: index '%1' finds the same key twice in %2"_s.arg(def.name, source));
+            throw TableError(
+                TableError::Kind::KeyViolation,
+                u"Key violation: index '%1' finds the same key twice in %2"_s.arg(def.name, source));
         indexes.push_back(std::move(index));
     }
     int active = 0;
@@ -270,7 +274,8 @@ void ClientTable::openWith(std::unique_ptr<DataPacket> data, const QString &sour
     for (int c = 0; c < data->columnCount(); ++c) {
         bool autoInc = data->columns()[c].type == FieldType::AutoInc;
         for (std::size_t i = 0; i < m_fieldObjects.size(); ++i)
-            autoInc = autoInc || (m_fieldObjects[i]->AutoIncrement() && !m_fieldObjects[i]->Calculated() && bindings[i] == c);
+            autoInc = autoInc || (m_fieldObjects[i]->AutoIncrement() && !m_fieldObjects[i]->Calculated() &&
+                                  bindings[i] == c);
         if (!autoInc)
             continue;
         autoIncColumns.push_back(c);
@@ -302,7 +307,8 @@ void ClientTable::openWith(std::unique_ptr<DataPacket> data, const QString &sour
     if (m_fieldObjects.empty()) {
         for (int c = 0; c < m_data->columnCount(); ++c) {
             const FieldDef &column = m_data->columns()[c];
-            auto field = std::make_unique<Field>(this, column.name, column.type, column.size, Field::Kind::Data);
+            auto field =
+                std::make_unique<Field>(this, column.name, column.type, column.size, Field::Kind::Data);
             field->m_slot = c;
             m_defaultFields.push_back(std::move(field));
         }
@@ -374,8 +380,8 @@ QVariant ClientTable::fieldValue(const Field &field) const
 void ClientTable::setFieldValue(Field &field, const QVariant &value)
 {
     requireActive();
-    QVariant converted = cutToWidth(FieldValues::convert(value, field.DataType(), field.FieldName()), field.DataType(),
-                                    field.Size());
+    QVariant converted = cutToWidth(FieldValues::convert(value, field.DataType(), field.FieldName()),
+                                    field.DataType(), field.Size());
     if (field.Calculated()) {
         if (!m_inCalc && !editing())
             throw TableError(TableError::Kind::NotEditing,
@@ -384,7 +390,8 @@ void ClientTable::setFieldValue(Field &field, const QVariant &value)
         return;
     }
     if (m_inCalc || !editing())
-        throw TableError(TableError::Kind::NotEditing, u"Dataset %1 is not in edit or insert mode"_s.arg(Name()));
+        throw TableError(TableError::Kind::NotEditing,
+                         u"Dataset %1 is not in edit or insert mode"_s.arg(Name()));
     const FieldDef &column = m_data->columns()[field.m_slot];
     m_editBuffer[std::size_t(field.m_slot)] =
         cutToWidth(FieldValues::convert(converted, column.type, field.FieldName()), column.type, column.size);
@@ -433,9 +440,10 @@ void ClientTable::Append()
         ClientTable *master = m_masterSource->DataSet();
         for (std::size_t i = 0; i < m_detailColumns.size() && i < std::size_t(m_masterFields.size()); ++i) {
             const FieldDef &column = m_data->columns()[m_detailColumns[i]];
-            m_editBuffer[std::size_t(m_detailColumns[i])] = cutToWidth(
-                FieldValues::convert(master->FieldByName(m_masterFields[int(i)])->Value(), column.type, column.name),
-                column.type, column.size);
+            m_editBuffer[std::size_t(m_detailColumns[i])] =
+                cutToWidth(FieldValues::convert(master->FieldByName(m_masterFields[int(i)])->Value(),
+                                                column.type, column.name),
+                           column.type, column.size);
         }
     }
     m_state = DataSetState::Insert;
@@ -547,7 +555,8 @@ void ClientTable::Delete()
     if (m_state == DataSetState::Edit)
         Cancel();
     if (!m_current)
-        throw TableError(TableError::Kind::NoCurrentRecord, u"Cannot delete from the empty dataset %1"_s.arg(Name()));
+        throw TableError(TableError::Kind::NoCurrentRecord,
+                         u"Cannot delete from the empty dataset %1"_s.arg(Name()));
     const quint32 id = *m_current;
     const auto [begin, end] = viewRange();
     const std::size_t rank = activeIndex().rankOf(id);
@@ -576,8 +585,8 @@ bool ClientTable::visible(quint32 id) const
         if (master && master->Active()) {
             for (std::size_t i = 0; i < m_detailColumns.size(); ++i) {
                 const FieldDef &column = m_data->columns()[m_detailColumns[i]];
-                const QVariant key = FieldValues::convert(master->FieldByName(m_masterFields[int(i)])->Value(),
-                                                          column.type, column.name);
+                const QVariant key = FieldValues::convert(
+                    master->FieldByName(m_masterFields[int(i)])->Value(), column.type, column.name);
                 if (FieldValues::compare(row[m_detailColumns[i]], key, column.type, false) != 0)
                     return false;
             }
@@ -597,8 +606,8 @@ std::pair<std::size_t, std::size_t> ClientTable::viewRange() const
     std::vector<QVariant> probe;
     for (std::size_t i = 0; i < m_detailColumns.size(); ++i) {
         const FieldDef &column = m_data->columns()[m_detailColumns[i]];
-        probe.push_back(FieldValues::convert(master->FieldByName(m_masterFields[int(i)])->Value(), column.type,
-                                             column.name));
+        probe.push_back(FieldValues::convert(master->FieldByName(m_masterFields[int(i)])->Value(),
+                                             column.type, column.name));
     }
     return {index.lowerBound(probe.data(), probe.size()), index.upperBound(probe.data(), probe.size())};
 }
@@ -676,7 +685,8 @@ void ClientTable::Prior()
         return;
     }
     const auto [begin, end] = viewRange();
-    const std::optional<quint32> id = lastVisibleBefore(std::min(end, activeIndex().rankOf(*m_current)), begin);
+    const std::optional<quint32> id =
+        lastVisibleBefore(std::min(end, activeIndex().rankOf(*m_current)), begin);
     if (!id) {
         m_bof = true;
         return;
@@ -697,7 +707,8 @@ int ClientTable::RecordCount() const
 {
     requireActive();
     const auto [begin, end] = viewRange();
-    const bool filtering = (m_filtered && m_compiledFilter) || (!m_masterUsesIndex && !m_detailColumns.empty());
+    const bool filtering =
+        (m_filtered && m_compiledFilter) || (!m_masterUsesIndex && !m_detailColumns.empty());
     if (!filtering)
         return int(end - begin);
     int count = 0;
@@ -754,7 +765,8 @@ bool ClientTable::FindKey(const QVariantList &keys)
         probe.push_back(FieldValues::convert(keys[i], column.type, column.name));
     }
     const auto [begin, end] = viewRange();
-    for (std::size_t rank = std::max(begin, index.lowerBound(probe.data(), probe.size())); rank < end; ++rank) {
+    for (std::size_t rank = std::max(begin, index.lowerBound(probe.data(), probe.size())); rank < end;
+         ++rank) {
         const quint32 id = index.at(rank);
         if (index.compareToProbe(id, probe.data(), probe.size()) != 0)
             break;
@@ -780,7 +792,8 @@ void ClientTable::FindNearest(const QVariantList &keys)
         probe.push_back(FieldValues::convert(keys[i], column.type, column.name));
     }
     const auto [begin, end] = viewRange();
-    const std::optional<quint32> id = firstVisibleFrom(std::max(begin, index.lowerBound(probe.data(), probe.size())), end);
+    const std::optional<quint32> id =
+        firstVisibleFrom(std::max(begin, index.lowerBound(probe.data(), probe.size())), end);
     if (!id) {
         Last();
         return;
@@ -837,8 +850,8 @@ void ClientTable::compileFilter()
         m_compiledFilter.reset();
         return;
     }
-    m_compiledFilter =
-        std::make_unique<FilterExpression>(m_filter, m_data->columns(), (m_filterOptions & FilterCaseInsensitive) != 0);
+    m_compiledFilter = std::make_unique<FilterExpression>(m_filter, m_data->columns(),
+                                                          (m_filterOptions & FilterCaseInsensitive) != 0);
 }
 
 void ClientTable::setFilter(const QString &expression)

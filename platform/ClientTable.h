@@ -38,8 +38,19 @@ class ClientTable : public QObject
 {
     Q_OBJECT
 public:
-    enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
-    enum FilterOption { NoFilterOption = 0x0, FilterCaseInsensitive = 0x1 };
+    enum class DataSetState
+    {
+        Inactive,
+        Browse,
+        Edit,
+        Insert,
+        CalcFields
+    };
+    enum FilterOption
+    {
+        NoFilterOption = 0x0,
+        FilterCaseInsensitive = 0x1
+    };
     using Handler = std::function<void(ClientTable &dataSet)>;
 
     explicit ClientTable(const QString &name = QString(), QObject *parent = nullptr);
@@ -108,15 +119,15 @@ public:
 
     // --- Records --------------------------------------------------------------------------------------
 
-    void Append();   // a new record in insert state; posts a pending edit first
-    void Insert();   // as Append (the new record takes its place in the active order when posted)
-    void Edit();     // the current record in edit state; throws NoCurrentRecord on an empty view
-    void Post();     // writes the edited record; nothing happens in browse state
-    void Cancel();   // discards the edit; an inserted record vanishes
-    void Delete();   // removes the current record; the next one (or the previous) becomes current
+    void Append(); // a new record in insert state; posts a pending edit first
+    void Insert(); // as Append (the new record takes its place in the active order when posted)
+    void Edit();   // the current record in edit state; throws NoCurrentRecord on an empty view
+    void Post();   // writes the edited record; nothing happens in browse state
+    void Cancel(); // discards the edit; an inserted record vanishes
+    void Delete(); // removes the current record; the next one (or the previous) becomes current
 
     void First();
-    void Next();     // at the last record: Eof() becomes true and the record stays current
+    void Next(); // at the last record: Eof() becomes true and the record stays current
     void Prior();
     void Last();
     bool Eof() const { return m_eof; }

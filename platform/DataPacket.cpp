@@ -1,8 +1,6 @@
 #include "platform/DataPacket.h"
 
-DataPacket::DataPacket(QList<FieldDef> columns) : m_columns(std::move(columns)), m_stride(m_columns.size())
-{
-}
+DataPacket::DataPacket(QList<FieldDef> columns) : m_columns(std::move(columns)), m_stride(m_columns.size()) {}
 
 int DataPacket::columnIndex(QStringView name) const
 {

@@ -29,7 +29,10 @@ public:
     // Rows that are not deleted.
     quint32 rowCount() const { return m_liveRows; }
     bool isDeleted(quint32 row) const { return m_deleted[row]; }
-    const QVariant &cell(quint32 row, int column) const { return m_cells[std::size_t(row) * m_stride + column]; }
+    const QVariant &cell(quint32 row, int column) const
+    {
+        return m_cells[std::size_t(row) * m_stride + column];
+    }
     QVariant &cell(quint32 row, int column) { return m_cells[std::size_t(row) * m_stride + column]; }
     const QVariant *row(quint32 row) const { return m_cells.data() + std::size_t(row) * m_stride; }
 

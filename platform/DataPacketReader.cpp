@@ -68,7 +68,8 @@ void unshieldControls(QString &text)
 
 bool isAscii(const QByteArray &bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool isWindows1252Name(const QByteArray &name)
@@ -112,10 +113,9 @@ public:
 private:
     [[noreturn]] void fail(const QString &why) const
     {
-        throw TableError(TableError::Kind::FormatError, u"%1:%2:%3: %4"_s.arg(m_source)
-                                                             .arg(m_xml.lineNumber())
-                                                             .arg(m_xml.columnNumber())
-                                                             .arg(why));
+        throw TableError(
+            TableError::Kind::FormatError,
+            u"%1:%2:%3: %4"_s.arg(m_source).arg(m_xml.lineNumber()).arg(m_xml.columnNumber()).arg(why));
     }
 
     // Elements that no Delphi packet holds are passed over, and said so.
@@ -170,7 +170,8 @@ private:
         if (attrName.isEmpty())
             fail(u"FIELD without attrname"_s);
         FieldDef def;
-        def.name = attributes.hasAttribute(u"fieldname"_s) ? attributes.value(u"fieldname"_s).toString() : attrName;
+        def.name =
+            attributes.hasAttribute(u"fieldname"_s) ? attributes.value(u"fieldname"_s).toString() : attrName;
         const QStringView type = attributes.value(u"fieldtype"_s);
         const QStringView subtype = attributes.value(u"SUBTYPE"_s);
         def.size = attributes.value(u"WIDTH"_s).toInt();
@@ -190,7 +191,8 @@ private:
         else if (type == u"ui2")
             def.type = FieldType::UInt16;
         else if (type == u"i4")
-            def.type = subtype.compare(u"Autoinc", Qt::CaseInsensitive) == 0 ? FieldType::AutoInc : FieldType::Int32;
+            def.type =
+                subtype.compare(u"Autoinc", Qt::CaseInsensitive) == 0 ? FieldType::AutoInc : FieldType::Int32;
         else if (type == u"ui4")
             def.type = FieldType::UInt32;
         else if (type == u"i8")
@@ -212,7 +214,7 @@ private:
         else if (type == u"SQLdateTime")
             def.type = FieldType::SqlTimeStamp;
         else if (type == u"bin.hex")
-            def.type = subtype == u"Text"        ? FieldType::Memo
+            def.type = subtype == u"Text"          ? FieldType::Memo
                        : subtype == u"WideText"    ? FieldType::WideMemo
                        : subtype == u"Graphics"    ? FieldType::Graphic
                        : subtype == u"TypedBinary" ? FieldType::TypedBinary
@@ -233,7 +235,8 @@ private:
             fail(u"CHANGE_LOG does not hold triples"_s);
         for (qsizetype i = 0; i < numbers.size(); i += 3) {
             bool ok1 = false, ok2 = false, ok3 = false;
-            m_changeLog.push_back({numbers[i].toInt(&ok1), numbers[i + 1].toInt(&ok2), numbers[i + 2].toInt(&ok3)});
+            m_changeLog.push_back(
+                {numbers[i].toInt(&ok1), numbers[i + 1].toInt(&ok2), numbers[i + 2].toInt(&ok3)});
             if (!ok1 || !ok2 || !ok3)
                 fail(u"CHANGE_LOG holds a value that is not a number"_s);
         }
@@ -303,7 +306,8 @@ private:
             value = text.toLongLong(&ok);
             break;
         case FieldType::Boolean:
-            ok = text.compare(u"TRUE", Qt::CaseInsensitive) == 0 || text.compare(u"FALSE", Qt::CaseInsensitive) == 0;
+            ok = text.compare(u"TRUE", Qt::CaseInsensitive) == 0 ||
+                 text.compare(u"FALSE", Qt::CaseInsensitive) == 0;
             value = text.compare(u"TRUE", Qt::CaseInsensitive) == 0;
             break;
         case FieldType::Float:
@@ -337,14 +341,16 @@ private:
         case FieldType::Blob:
         case FieldType::Graphic:
         case FieldType::TypedBinary: {
-            auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            auto decoded =
+                QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             ok = bool(decoded);
             value = decoded.decoded;
             break;
         }
         }
         if (!ok)
-            fail(u"'%1' is not a valid %2 value for field '%3'"_s.arg(text, FieldTypes::name(column.type), column.name));
+            fail(u"'%1' is not a valid %2 value for field '%3'"_s.arg(text, FieldTypes::name(column.type),
+                                                                      column.name));
         return value;
     }
 
@@ -382,7 +388,8 @@ private:
     // nor deleted (bit 2). A newer version takes the place of the record it replaces.
     void applyChangeLog()
     {
-        const bool anyState = std::any_of(m_rowStates.begin(), m_rowStates.end(), [](int s) { return s != 0; });
+        const bool anyState =
+            std::any_of(m_rowStates.begin(), m_rowStates.end(), [](int s) { return s != 0; });
         if (!anyState && m_changeLog.empty())
             return;
         const int rows = int(m_rowStates.size());
@@ -449,7 +456,8 @@ std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &original, c
     const QByteArray encoding = declaredEncoding(bytes);
     // Delphi's dfXML files declare no encoding yet may hold raw ANSI bytes; a parser that assumes
     // UTF-8 would refuse them, so such bytes are decoded here first.
-    const bool ansi = encoding.isEmpty() ? !isAscii(bytes) && !TextCodec::isValidUtf8(bytes) : isWindows1252Name(encoding);
+    const bool ansi =
+        encoding.isEmpty() ? !isAscii(bytes) && !TextCodec::isValidUtf8(bytes) : isWindows1252Name(encoding);
     QXmlStreamReader xml;
     if (ansi)
         xml.addData(TextCodec::decodeWindows1252(bytes));

@@ -17,7 +17,11 @@ class ClientTable;
 class Field
 {
 public:
-    enum class Kind { Data, Calculated };
+    enum class Kind
+    {
+        Data,
+        Calculated
+    };
 
     Field(ClientTable *table, QString name, FieldType type, int size, Kind kind);
     Field(const Field &) = delete;
@@ -38,8 +42,8 @@ public:
     bool AutoIncrement() const { return m_autoIncrement; }
     void setAutoIncrement(bool on) { m_autoIncrement = on; }
 
-    QVariant Value() const;                // the value in the field's own type, or a null QVariant
-    void setValue(const QVariant &value);  // converts to the field's type; a null QVariant clears
+    QVariant Value() const;               // the value in the field's own type, or a null QVariant
+    void setValue(const QVariant &value); // converts to the field's type; a null QVariant clears
     bool IsNull() const;
     void Clear();
 

@@ -71,8 +71,8 @@ bool isInteger(FieldType type)
 
 bool isNumber(FieldType type)
 {
-    return isInteger(type) || type == FieldType::Float || type == FieldType::Currency || type == FieldType::Bcd ||
-           type == FieldType::FmtBcd;
+    return isInteger(type) || type == FieldType::Float || type == FieldType::Currency ||
+           type == FieldType::Bcd || type == FieldType::FmtBcd;
 }
 
 bool isBlob(FieldType type)

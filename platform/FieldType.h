@@ -5,7 +5,8 @@
 
 // The stored types of a client table, named after what the data-packet files call them.
 // Text is single-byte text of bounded width (the project's text(n)); Memo is unbounded text.
-enum class FieldType {
+enum class FieldType
+{
     Text,         // "string"
     WideText,     // "string.uni"
     Memo,         // "bin.hex" SUBTYPE="Text"

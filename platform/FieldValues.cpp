@@ -13,8 +13,8 @@ namespace {
 [[noreturn]] void mismatch(const QVariant &value, FieldType type, const QString &fieldName)
 {
     throw TableError(TableError::Kind::TypeMismatch,
-                     u"'%1' is not a valid %2 value for field '%3'"_s.arg(value.toString(), FieldTypes::name(type),
-                                                                           fieldName));
+                     u"'%1' is not a valid %2 value for field '%3'"_s.arg(value.toString(),
+                                                                          FieldTypes::name(type), fieldName));
 }
 
 std::pair<qlonglong, qlonglong> integerRange(FieldType type)
@@ -120,7 +120,8 @@ QVariant convert(const QVariant &value, FieldType type, const QString &fieldName
     case FieldType::Bcd:
     case FieldType::FmtBcd: {
         bool ok = false;
-        const double d = source == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+        const double d =
+            source == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
         if (!ok)
             mismatch(value, type, fieldName);
         return d;
@@ -184,8 +185,8 @@ int compare(const QVariant &a, const QVariant &b, FieldType type, bool caseInsen
     case FieldType::WideText:
     case FieldType::Memo:
     case FieldType::WideMemo: {
-        const int c = QString::compare(textOf(a), textOf(b),
-                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const int c =
+            QString::compare(textOf(a), textOf(b), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case FieldType::Boolean:
@@ -194,7 +195,8 @@ int compare(const QVariant &a, const QVariant &b, FieldType type, bool caseInsen
     case FieldType::Currency:
     case FieldType::Bcd:
     case FieldType::FmtBcd:
-        return order(*static_cast<const double *>(a.constData()), *static_cast<const double *>(b.constData()));
+        return order(*static_cast<const double *>(a.constData()),
+                     *static_cast<const double *>(b.constData()));
     case FieldType::Date:
         return order(*static_cast<const QDate *>(a.constData()), *static_cast<const QDate *>(b.constData()));
     case FieldType::Time:

@@ -9,8 +9,24 @@ using namespace Qt::StringLiterals;
 
 struct FilterExpression::Node
 {
-    enum class Kind { And, Or, Not, Compare, IsNull, Constant };
-    enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
+    enum class Kind
+    {
+        And,
+        Or,
+        Not,
+        Compare,
+        IsNull,
+        Constant
+    };
+    enum class Op
+    {
+        Eq,
+        Ne,
+        Lt,
+        Gt,
+        Le,
+        Ge
+    };
 
     Kind kind = Kind::Constant;
     Op op = Op::Eq;
@@ -32,7 +48,16 @@ using Node = FilterExpression::Node;
 
 struct Token
 {
-    enum class Kind { Name, Text, Number, Op, Open, Close, End };
+    enum class Kind
+    {
+        Name,
+        Text,
+        Number,
+        Op,
+        Open,
+        Close,
+        End
+    };
     Kind kind = Kind::End;
     QString text;
     int position = 0;
@@ -58,8 +83,9 @@ public:
 private:
     [[noreturn]] void fail(const QString &why) const
     {
-        throw TableError(TableError::Kind::BadFilter,
-                         u"Filter expression \"%1\" at %2: %3"_s.arg(m_expression).arg(peek().position + 1).arg(why));
+        throw TableError(
+            TableError::Kind::BadFilter,
+            u"Filter expression \"%1\" at %2: %3"_s.arg(m_expression).arg(peek().position + 1).arg(why));
     }
 
     void tokenize()
@@ -347,7 +373,8 @@ bool evaluate(const Node &node, const QVariant *row)
 
 } // namespace
 
-FilterExpression::FilterExpression(const QString &expression, const QList<FieldDef> &columns, bool caseInsensitive)
+FilterExpression::FilterExpression(const QString &expression, const QList<FieldDef> &columns,
+                                   bool caseInsensitive)
 {
     if (expression.trimmed().isEmpty()) {
         m_root = std::make_unique<Node>();

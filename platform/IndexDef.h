@@ -6,12 +6,14 @@
 // A named index over one or more fields, as a table declares it.
 struct IndexDef
 {
-    enum Option {
+    enum Option
+    {
         NoOption = 0x0,
-        Descending = 0x1,      // every field sorts from high to low (unless descFields names some)
-        CaseInsensitive = 0x2, // every text field compares without regard to case (unless caseInsFields names some)
-        Unique = 0x4,          // a post whose key is already held is refused with a key violation
-        Primary = 0x8          // the table's primary key; implies Unique
+        Descending = 0x1, // every field sorts from high to low (unless descFields names some)
+        CaseInsensitive =
+            0x2,      // every text field compares without regard to case (unless caseInsFields names some)
+        Unique = 0x4, // a post whose key is already held is refused with a key violation
+        Primary = 0x8 // the table's primary key; implies Unique
     };
 
     QString name;

@@ -1,6 +1,7 @@
 #include "platform/TableError.h"
 
-TableError::TableError(Kind kind, const QString &message) : std::runtime_error(message.toStdString()), m_kind(kind)
+TableError::TableError(Kind kind, const QString &message)
+    : std::runtime_error(message.toStdString()), m_kind(kind)
 {
 }
 

@@ -19,8 +19,8 @@ TableIndex::TableIndex(IndexDef def, std::vector<KeyPart> parts, const DataPacke
 int TableIndex::compareRows(quint32 a, quint32 b) const
 {
     for (const KeyPart &part : m_parts) {
-        const int c = FieldValues::compare(m_data->cell(a, part.column), m_data->cell(b, part.column), part.type,
-                                           part.caseInsensitive);
+        const int c = FieldValues::compare(m_data->cell(a, part.column), m_data->cell(b, part.column),
+                                           part.type, part.caseInsensitive);
         if (c != 0)
             return part.descending ? -c : c;
     }
@@ -31,7 +31,8 @@ int TableIndex::compareToProbe(quint32 row, const QVariant *probe, std::size_t p
 {
     for (std::size_t i = 0; i < partCount && i < m_parts.size(); ++i) {
         const KeyPart &part = m_parts[i];
-        const int c = FieldValues::compare(m_data->cell(row, part.column), probe[i], part.type, part.caseInsensitive);
+        const int c =
+            FieldValues::compare(m_data->cell(row, part.column), probe[i], part.type, part.caseInsensitive);
         if (c != 0)
             return part.descending ? -c : c;
     }
@@ -74,8 +75,8 @@ std::vector<QVariant> TableIndex::probeOf(quint32 row) const
 template <typename Pred> std::size_t TableIndex::firstNot(Pred lessThan) const
 {
     // The first chunk whose last row is not less; inside it, the first row that is not less.
-    const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(),
-                                            [&](const std::vector<quint32> &c) { return lessThan(c.back()); });
+    const auto chunk = std::partition_point(
+        m_chunks.begin(), m_chunks.end(), [&](const std::vector<quint32> &c) { return lessThan(c.back()); });
     std::size_t rank = 0;
     for (auto it = m_chunks.begin(); it != chunk; ++it)
         rank += it->size();

@@ -93,12 +93,12 @@ void TestClientTable::indexOrder_data()
     // Members: a1 "beta" 1/5, A2 "Alpha" 0/100, b3 "alpha" 1/2, c4 "Gamma" 0/7
     QTest::newRow("group, address") << u"Group;Address"_s << int(IndexDef::NoOption)
                                     << QStringList{u"c4"_s, u"A2"_s, u"b3"_s, u"a1"_s};
-    QTest::newRow("group, address descending") << u"Group;Address"_s << int(IndexDef::Descending)
-                                               << QStringList{u"a1"_s, u"b3"_s, u"A2"_s, u"c4"_s};
-    QTest::newRow("name with regard to case") << u"Name"_s << int(IndexDef::NoOption)
-                                              << QStringList{u"A2"_s, u"c4"_s, u"b3"_s, u"a1"_s};
-    QTest::newRow("name without regard to case") << u"Name"_s << int(IndexDef::CaseInsensitive)
-                                                 << QStringList{u"A2"_s, u"b3"_s, u"a1"_s, u"c4"_s};
+    QTest::newRow("group, address descending")
+        << u"Group;Address"_s << int(IndexDef::Descending) << QStringList{u"a1"_s, u"b3"_s, u"A2"_s, u"c4"_s};
+    QTest::newRow("name with regard to case")
+        << u"Name"_s << int(IndexDef::NoOption) << QStringList{u"A2"_s, u"c4"_s, u"b3"_s, u"a1"_s};
+    QTest::newRow("name without regard to case")
+        << u"Name"_s << int(IndexDef::CaseInsensitive) << QStringList{u"A2"_s, u"b3"_s, u"a1"_s, u"c4"_s};
     QTest::newRow("name descending without regard to case")
         << u"Name"_s << int(IndexDef::CaseInsensitive | IndexDef::Descending)
         << QStringList{u"c4"_s, u"a1"_s, u"A2"_s, u"b3"_s}; // equal keys keep the order they were added in
@@ -178,17 +178,18 @@ void TestClientTable::filter_data()
     QTest::addColumn<bool>("caseInsensitive");
     QTest::addColumn<QStringList>("expectedIds");
 
-    QTest::newRow("address and group as quoted texts") << u"Address='219'and Group='3'"_s << false
-                                                       << QStringList{u"3000219Rovu"_s};
+    QTest::newRow("address and group as quoted texts")
+        << u"Address='219'and Group='3'"_s << false << QStringList{u"3000219Rovu"_s};
     QTest::newRow("no such member") << u"Address='218'and Group='3'"_s << false << QStringList{};
     QTest::newRow("text with regard to case") << u"Name='dim'"_s << false << QStringList{u"x1"_s};
-    QTest::newRow("text without regard to case") << u"Name='dim'"_s << true
-                                                 << QStringList{u"3000219Rovu"_s, u"x1"_s};
+    QTest::newRow("text without regard to case")
+        << u"Name='dim'"_s << true << QStringList{u"3000219Rovu"_s, u"x1"_s};
     QTest::newRow("prefix with star") << u"MemberID='3000*'"_s << false << QStringList{u"3000219Rovu"_s};
-    QTest::newRow("or, not and parentheses") << u"not (Group = 3) or [Address] >= 250"_s << false
-                                             << QStringList{u"x1"_s, u"y2"_s};
+    QTest::newRow("or, not and parentheses")
+        << u"not (Group = 3) or [Address] >= 250"_s << false << QStringList{u"x1"_s, u"y2"_s};
     QTest::newRow("is null") << u"Name IS NULL"_s << false << QStringList{u"y2"_s};
-    QTest::newRow("quote inside a text") << u"Name <> 'it''s'"_s << false << QStringList{u"3000219Rovu"_s, u"x1"_s};
+    QTest::newRow("quote inside a text")
+        << u"Name <> 'it''s'"_s << false << QStringList{u"3000219Rovu"_s, u"x1"_s};
 }
 
 void TestClientTable::filter()
@@ -207,7 +208,8 @@ void TestClientTable::filter()
     table->FieldByName(u"Name"_s)->Clear();
     table->Post();
 
-    table->setFilterOptions(caseInsensitive ? ClientTable::FilterCaseInsensitive : ClientTable::NoFilterOption);
+    table->setFilterOptions(caseInsensitive ? ClientTable::FilterCaseInsensitive
+                                            : ClientTable::NoFilterOption);
     table->setFilter(expression);
     QCOMPARE(table->RecordCount(), 3);
     table->setFiltered(true);
@@ -338,7 +340,8 @@ void TestClientTable::calculationAfterFieldChangeCanBeSwitchedOff()
         ClientTable table(u"cdsKWM"_s);
         table.addField(u"ActionNr"_s, FieldType::Int32);
         Field *twice = table.addCalculatedField(u"AActionNr"_s, FieldType::Int32);
-        table.setOnCalcFields([&](ClientTable &t) { twice->setAsInteger(2 * t.FieldByName(u"ActionNr"_s)->AsInteger()); });
+        table.setOnCalcFields(
+            [&](ClientTable &t) { twice->setAsInteger(2 * t.FieldByName(u"ActionNr"_s)->AsInteger()); });
         table.setAutoCalcFields(autoCalc);
         table.CreateDataSet();
         table.Append();
@@ -385,7 +388,8 @@ void TestClientTable::uniqueIndexRefusesDuplicateKey()
     ClientTable table(u"cdsOldLogic"_s);
     table.addFieldDef(u"MemberID"_s, FieldType::Text, 20);
     table.addFieldDef(u"ActionNr"_s, FieldType::Int32);
-    table.addIndexDef(u"cdsOldLogicIndexAction"_s, u"MemberID;ActionNr"_s, IndexDef::Primary | IndexDef::Unique);
+    table.addIndexDef(u"cdsOldLogicIndexAction"_s, u"MemberID;ActionNr"_s,
+                      IndexDef::Primary | IndexDef::Unique);
     table.setIndexName(u"cdsOldLogicIndexAction"_s);
     table.CreateDataSet();
     const auto add = [&](int nr) {
@@ -435,10 +439,11 @@ void TestClientTable::fieldObjectsBindWithoutRegardToCase()
     const QString path = m_dir.filePath(u"bos.xml"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-               "<FIELD attrname=\"BOsModuleID\" fieldtype=\"string\" WIDTH=\"20\"/><FIELD attrname=\"ActionNr\" "
-               "fieldtype=\"i4\"/><FIELD attrname=\"Flank\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
-               "<ROW BOsModuleID=\"7\" ActionNr=\"1\" Flank=\"3\"/></ROWDATA></DATAPACKET>");
+    file.write(
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"BOsModuleID\" fieldtype=\"string\" WIDTH=\"20\"/><FIELD attrname=\"ActionNr\" "
+        "fieldtype=\"i4\"/><FIELD attrname=\"Flank\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW BOsModuleID=\"7\" ActionNr=\"1\" Flank=\"3\"/></ROWDATA></DATAPACKET>");
     file.close();
     table.LoadFromFile(path);
     QCOMPARE(nr->AsInteger(), 1);
@@ -545,7 +550,8 @@ void TestClientTable::autoIncrementNumbersNewRecords()
     monitor.addFieldDef(u"AName"_s, FieldType::Text, 50);
     monitor.addField(u"Nr"_s, FieldType::Int32)->setAutoIncrement(true);
     monitor.addField(u"AName"_s, FieldType::Text, 20);
-    monitor.addIndexDef(u"cdsBusMonitorIndex-ID"_s, u"Nr"_s, IndexDef::Descending | IndexDef::CaseInsensitive);
+    monitor.addIndexDef(u"cdsBusMonitorIndex-ID"_s, u"Nr"_s,
+                        IndexDef::Descending | IndexDef::CaseInsensitive);
     monitor.setIndexName(u"cdsBusMonitorIndex-ID"_s);
     monitor.CreateDataSet();
     for (int i = 0; i < 3; ++i) {
@@ -624,7 +630,9 @@ void TestClientTable::loadWithDuplicateUniqueKeyFails()
 {
     ClientTable items(u"cdsItems"_s);
     items.addIndexDef(u"ByOrder"_s, u"OrderNo"_s, IndexDef::Unique);
-    QCOMPARE(failure([&] { items.LoadFromFile(QStringLiteral(NX_TEST_DATA_DIR "/datapackets/emb-demos_items.xml")); }),
+    QCOMPARE(failure([&] {
+                 items.LoadFromFile(QStringLiteral(NX_TEST_DATA_DIR "/datapackets/emb-demos_items.xml"));
+             }),
              TableError::Kind::KeyViolation);
     QVERIFY(!items.Active());
 }

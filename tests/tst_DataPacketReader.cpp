@@ -178,26 +178,28 @@ void TestDataPacketReader::changeLogLeavesTheCurrentRecords()
     table.Last();
     QCOMPARE(table.FieldByName(u"Descricao"_s)->AsString(), u"prova"_s);
     const auto params = table.PacketParams();
-    QVERIFY(std::none_of(params.begin(), params.end(), [](const auto &p) { return p.first == u"CHANGE_LOG"; }));
+    QVERIFY(
+        std::none_of(params.begin(), params.end(), [](const auto &p) { return p.first == u"CHANGE_LOG"; }));
 }
 
 void TestDataPacketReader::indentedPacketReads()
 {
-    const QByteArray packet = "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
-                              "<DATAPACKET Version=\"2.0\">\n"
-                              "  <METADATA>\n"
-                              "    <FIELDS>\n"
-                              "      <FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/>\n"
-                              "      <FIELD fieldname=\"Length (cm)\" attrname=\"Length__cm_\" fieldtype=\"r8\"/>\n"
-                              "      <FIELD attrname=\"Start\" fieldtype=\"time\"/>\n"
-                              "    </FIELDS>\n"
-                              "    <PARAMS LCID=\"1043\"/>\n"
-                              "  </METADATA>\n"
-                              "  <ROWDATA>\n"
-                              "    <ROW Name=\"a&#092;b&#009;c\" Length__cm_=\"8.5\" Start=\"10:00:00000\"/>\n"
-                              "    <ROW Name=\"\"/>\n"
-                              "  </ROWDATA>\n"
-                              "</DATAPACKET>\n";
+    const QByteArray packet =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
+        "<DATAPACKET Version=\"2.0\">\n"
+        "  <METADATA>\n"
+        "    <FIELDS>\n"
+        "      <FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/>\n"
+        "      <FIELD fieldname=\"Length (cm)\" attrname=\"Length__cm_\" fieldtype=\"r8\"/>\n"
+        "      <FIELD attrname=\"Start\" fieldtype=\"time\"/>\n"
+        "    </FIELDS>\n"
+        "    <PARAMS LCID=\"1043\"/>\n"
+        "  </METADATA>\n"
+        "  <ROWDATA>\n"
+        "    <ROW Name=\"a&#092;b&#009;c\" Length__cm_=\"8.5\" Start=\"10:00:00000\"/>\n"
+        "    <ROW Name=\"\"/>\n"
+        "  </ROWDATA>\n"
+        "</DATAPACKET>\n";
     const auto data = DataPacketReader::read(packet, u"indented"_s);
     QCOMPARE(data->rowCount(), 2u);
     QCOMPARE(data->columns()[1].name, u"Length (cm)"_s);
@@ -209,7 +211,8 @@ void TestDataPacketReader::indentedPacketReads()
 
     const QByteArray written = DataPacketWriter::write(*data, DataPacketFormat::Xml);
     QVERIFY(written.contains("<FIELD fieldname=\"Length (cm)\" attrname=\"Length__cm_\" fieldtype=\"r8\"/>"));
-    QVERIFY(written.contains("<ROW Name=\"a&#092;b&#009;c\" Length__cm_=\"8.5\" Start=\"10:00:00000\"/><ROW Name=\"\"/>"));
+    QVERIFY(written.contains(
+        "<ROW Name=\"a&#092;b&#009;c\" Length__cm_=\"8.5\" Start=\"10:00:00000\"/><ROW Name=\"\"/>"));
 }
 
 void TestDataPacketReader::malformedFileNamesLineAndColumn()
@@ -255,7 +258,8 @@ void TestDataPacketReader::failedLoadLeavesTableAsItWas()
     table.Next();
 
     QString message;
-    QCOMPARE(loadFailure(table, corpus(u"emb-demos_customer.xml"_s), &message), TableError::Kind::FieldNotFound);
+    QCOMPARE(loadFailure(table, corpus(u"emb-demos_customer.xml"_s), &message),
+             TableError::Kind::FieldNotFound);
     QCOMPARE(loadFailure(table, m_dir.filePath(u"missing.xml"_s), &message), TableError::Kind::FileError);
     QVERIFY(table.Active());
     QCOMPARE(table.FieldByName(u"OrderNo"_s)->AsInteger(), 1004);
@@ -278,16 +282,18 @@ void TestDataPacketReader::badValuesAreRefused()
 {
     QFETCH(QByteArray, row);
     QFETCH(QString, expected);
-    const QByteArray packet = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
-                              "<FIELDS><FIELD attrname=\"N\" fieldtype=\"i4\"/><FIELD attrname=\"D\" fieldtype=\"date\"/>"
-                              "<FIELD attrname=\"B\" fieldtype=\"boolean\"/></FIELDS><PARAMS/></METADATA><ROWDATA>" +
-                              row + "</ROWDATA></DATAPACKET>";
+    const QByteArray packet =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
+        "<FIELDS><FIELD attrname=\"N\" fieldtype=\"i4\"/><FIELD attrname=\"D\" fieldtype=\"date\"/>"
+        "<FIELD attrname=\"B\" fieldtype=\"boolean\"/></FIELDS><PARAMS/></METADATA><ROWDATA>" +
+        row + "</ROWDATA></DATAPACKET>";
     try {
         DataPacketReader::read(packet, u"bad.xml"_s);
         QFAIL("the packet was accepted");
     } catch (const TableError &e) {
         QCOMPARE(e.kind(), TableError::Kind::FormatError);
-        QVERIFY2(e.message().startsWith(u"bad.xml:1:"_s) && e.message().contains(expected), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(u"bad.xml:1:"_s) && e.message().contains(expected),
+                 qPrintable(e.message()));
     }
 }
 

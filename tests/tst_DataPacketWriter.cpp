@@ -41,7 +41,8 @@ void TestDataPacketWriter::delphiFilesAreWrittenByteForByte()
     QFile original(QStringLiteral(NX_TEST_DATA_DIR "/datapackets/") + file);
     QVERIFY(original.open(QIODevice::ReadOnly));
     const QByteArray bytes = original.readAll();
-    const QByteArray written = DataPacketWriter::write(*DataPacketReader::read(bytes, file), DataPacketFormat(format));
+    const QByteArray written =
+        DataPacketWriter::write(*DataPacketReader::read(bytes, file), DataPacketFormat(format));
     if (written != bytes) {
         qsizetype at = 0;
         while (at < written.size() && at < bytes.size() && written[at] == bytes[at])
@@ -80,10 +81,12 @@ void TestDataPacketWriter::escapesAndValueForms()
     QVERIFY(written.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">"));
     QVERIFY(written.contains("<PARAMS LCID=\"1043\"/>"));
     QVERIFY(written.contains("<FIELD attrname=\"Amount\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"32\"/>"));
-    QVERIFY2(written.contains("<ROW Memo=\"a&amp;b&apos;c&quot;d&lt;e&gt;f&#013;&#010;g&#009;h&#092;i &#233;&#8364;&#027;\" "
-                              "When=\"19950202T01:05:03007\" Midnight=\"19880412\" At=\"10:00:00000\" "
-                              "Ratio=\"90.15748031496059\" Amount=\"646.00\" Ok=\"FALSE\" Empty=\"\"/>"),
-             written.constData());
+    QVERIFY2(
+        written.contains(
+            "<ROW Memo=\"a&amp;b&apos;c&quot;d&lt;e&gt;f&#013;&#010;g&#009;h&#092;i &#233;&#8364;&#027;\" "
+            "When=\"19950202T01:05:03007\" Midnight=\"19880412\" At=\"10:00:00000\" "
+            "Ratio=\"90.15748031496059\" Amount=\"646.00\" Ok=\"FALSE\" Empty=\"\"/>"),
+        written.constData());
     QVERIFY(!written.contains('\n'));
 
     const auto reread = DataPacketReader::read(written, u"written"_s);

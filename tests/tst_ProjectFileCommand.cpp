@@ -74,7 +74,8 @@ void TestProjectFileCommand::convertRewritesInTheChosenEncoding_data()
 {
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QByteArray>("declaration");
-    QTest::newRow("utf8") << u"utf8"_s << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  ");
+    QTest::newRow("utf8") << u"utf8"_s
+                          << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  ");
     QTest::newRow("ansi") << u"ansi"_s << QByteArray("<?xml version=\"1.0\" standalone=\"yes\"?>  ");
 }
 
@@ -84,7 +85,8 @@ void TestProjectFileCommand::convertRewritesInTheChosenEncoding()
     QFETCH(QByteArray, declaration);
     QTemporaryDir dir;
     const QString output = dir.filePath(u"out.xml"_s);
-    const Outcome outcome = run({u"convert"_s, corpus(u"bartbk_dados.xml"_s), u"--encoding"_s, encoding, u"-o"_s, output});
+    const Outcome outcome =
+        run({u"convert"_s, corpus(u"bartbk_dados.xml"_s), u"--encoding"_s, encoding, u"-o"_s, output});
     QCOMPARE(outcome.code, 0);
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -104,10 +106,11 @@ void TestProjectFileCommand::badInputFailsWithAMessage_data()
     QTest::newRow("unknown command") << QStringList{u"frob"_s, u"x"_s} << 2 << u"unknown command 'frob'"_s;
     QTest::newRow("missing file") << QStringList{u"show"_s, u"/nonexistent/x.xml"_s} << 1
                                   << u"Cannot open the data packet /nonexistent/x.xml"_s;
-    QTest::newRow("not a data packet") << QStringList{u"show"_s, corpus(u"SOURCES.md"_s)} << 1
-                                       << corpus(u"SOURCES.md"_s) + u":1:"_s;
-    QTest::newRow("unknown encoding") << QStringList{u"convert"_s, corpus(u"bartbk_dados.xml"_s), u"--encoding"_s,
-                                                     u"latin9"_s, u"-o"_s, u"/tmp/never.xml"_s}
+    QTest::newRow("not a data packet")
+        << QStringList{u"show"_s, corpus(u"SOURCES.md"_s)} << 1 << corpus(u"SOURCES.md"_s) + u":1:"_s;
+    QTest::newRow("unknown encoding") << QStringList{u"convert"_s,    corpus(u"bartbk_dados.xml"_s),
+                                                     u"--encoding"_s, u"latin9"_s,
+                                                     u"-o"_s,         u"/tmp/never.xml"_s}
                                       << 2 << u"unknown encoding 'latin9'"_s;
     QTest::newRow("convert without output") << QStringList{u"convert"_s, corpus(u"bartbk_dados.xml"_s)} << 2
                                             << u"convert needs --encoding and -o"_s;

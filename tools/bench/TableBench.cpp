@@ -234,7 +234,8 @@ int main(int argc, char *argv[])
     std::printf("save from loaded tables:          %.1f MB/s\n", megabytesPerSecond(totalBytes, resaveNs));
     std::printf("memory per record after load:     %.0f bytes (heap %.1f MB)\n",
                 double(heapAfter - heapBefore) / records, double(heapAfter - heapBefore) / 1e6);
-    std::printf("prefix search, %d members:     %.2f us (%d of %d found)\n", kMembers, searchUs, hits, kSearches);
+    std::printf("prefix search, %d members:     %.2f us (%d of %d found)\n", kMembers, searchUs, hits,
+                kSearches);
     std::printf("append + post, %d records:   %.2f us (index MemberID;ActionNr and insertion order)\n",
                 big.RecordCount() - kAppends, appendUs);
     return 0;

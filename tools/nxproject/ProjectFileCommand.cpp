@@ -67,9 +67,7 @@ QString jsonText(const QJsonValue &value)
 
 } // namespace
 
-ProjectFileCommand::ProjectFileCommand(QTextStream &out, QTextStream &err) : m_out(out), m_err(err)
-{
-}
+ProjectFileCommand::ProjectFileCommand(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
 
 int ProjectFileCommand::usage(const QString &problem)
 {
