@@ -2,6 +2,10 @@
 
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "project/TableBuilder.h"
+#include "project/TableLayouts.h"
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +14,80 @@ TDataModuleNXS *DataModuleNXS = nullptr;
 namespace {
 
 using Vocabulary::VersionRun;
+
+struct TableMember
+{
+    const char16_t *name;
+    ClientTable *TDataModuleNXS::*member;
+};
+
+constexpr TableMember kTableMembers[] = {
+    {u"cdsMembers", &TDataModuleNXS::cdsMembers},
+    {u"cdsHAQ", &TDataModuleNXS::cdsHAQ},
+    {u"cdsDAW", &TDataModuleNXS::cdsDAW},
+    {u"cdsFOT", &TDataModuleNXS::cdsFOT},
+    {u"cdsVOY", &TDataModuleNXS::cdsVOY},
+    {u"cdsMVZ", &TDataModuleNXS::cdsMVZ},
+    {u"cdsLxa1C", &TDataModuleNXS::cdsLxa1C},
+    {u"cdsWUR", &TDataModuleNXS::cdsWUR},
+    {u"cdsYAB", &TDataModuleNXS::cdsYAB},
+    {u"cdsPXL", &TDataModuleNXS::cdsPXL},
+    {u"cdsBOS", &TDataModuleNXS::cdsBOS},
+    {u"cdsJEW", &TDataModuleNXS::cdsJEW},
+    {u"cdsCH7", &TDataModuleNXS::cdsCH7},
+    {u"cdsCUN", &TDataModuleNXS::cdsCUN},
+    {u"cdsZOQ", &TDataModuleNXS::cdsZOQ},
+    {u"cdsInOld", &TDataModuleNXS::cdsInOld},
+    {u"cdsOldRC5", &TDataModuleNXS::cdsOldRC5},
+    {u"cdsOldLogic", &TDataModuleNXS::cdsOldLogic},
+    {u"cdsOldDim", &TDataModuleNXS::cdsOldDim},
+    {u"cdsKWM", &TDataModuleNXS::cdsKWM},
+    {u"cdsKWMLookupLoop", &TDataModuleNXS::cdsKWMLookupLoop},
+    {u"cdsMTNav", &TDataModuleNXS::cdsMTNav},
+    {u"cdsMTBut", &TDataModuleNXS::cdsMTBut},
+    {u"cdsMTSpeedBut", &TDataModuleNXS::cdsMTSpeedBut},
+    {u"cdsMTCommBut", &TDataModuleNXS::cdsMTCommBut},
+    {u"cdsMTAct", &TDataModuleNXS::cdsMTAct},
+    {u"cdsMTSpeedAct", &TDataModuleNXS::cdsMTSpeedAct},
+    {u"cdsMTCommAct", &TDataModuleNXS::cdsMTCommAct},
+    {u"cdsMTReact", &TDataModuleNXS::cdsMTReact},
+    {u"cdsMTSettings", &TDataModuleNXS::cdsMTSettings},
+    {u"cdsMTLookup1", &TDataModuleNXS::cdsMTLookup1},
+    {u"cdsMTAddMembers", &TDataModuleNXS::cdsMTAddMembers},
+    {u"cdsMTStatus", &TDataModuleNXS::cdsMTStatus},
+    {u"cdsMTButFont", &TDataModuleNXS::cdsMTButFont},
+    {u"cdsMTSpeedButFont", &TDataModuleNXS::cdsMTSpeedButFont},
+    {u"cdsMTCommButFont", &TDataModuleNXS::cdsMTCommButFont},
+    {u"cdsLookup", &TDataModuleNXS::cdsLookup},
+    {u"cdsLookup1", &TDataModuleNXS::cdsLookup1},
+    {u"cdsFindAction", &TDataModuleNXS::cdsFindAction},
+    {u"cdsBusMonitor", &TDataModuleNXS::cdsBusMonitor},
+    {u"cdsReadBusMonitor", &TDataModuleNXS::cdsReadBusMonitor},
+    {u"cdsReadOut", &TDataModuleNXS::cdsReadOut},
+    {u"cdsIncoming", &TDataModuleNXS::cdsIncoming},
+    {u"cdsSearch", &TDataModuleNXS::cdsSearch},
+    {u"cdsEXTMSG", &TDataModuleNXS::cdsEXTMSG},
+    {u"cdsNuvoPlayers", &TDataModuleNXS::cdsNuvoPlayers},
+    {u"cdsNuvoFavorites", &TDataModuleNXS::cdsNuvoFavorites},
+};
+
+struct LinkMember
+{
+    const char16_t *name;
+    DataLink *TDataModuleNXS::*member;
+};
+
+constexpr LinkMember kLinkMembers[] = {
+    {u"dsMembers", &TDataModuleNXS::dsMembers},
+    {u"dsYAB", &TDataModuleNXS::dsYAB},
+    {u"dsMTNav", &TDataModuleNXS::dsMTNav},
+    {u"dsMTBut", &TDataModuleNXS::dsMTBut},
+    {u"dsMTSpeedBut", &TDataModuleNXS::dsMTSpeedBut},
+    {u"dsMTCommBut", &TDataModuleNXS::dsMTCommBut},
+    {u"dsLookup", &TDataModuleNXS::dsLookup},
+    {u"dsNuvoPlayers", &TDataModuleNXS::dsNuvoPlayers},
+    {u"dsNuvoFavorites", &TDataModuleNXS::dsNuvoFavorites},
+};
 
 constexpr VersionRun kNone{u"", 1, 0};
 
@@ -64,7 +142,59 @@ QStringList readCodeTexts(const QString &path, const QString &section, const QSt
 TDataModuleNXS::TDataModuleNXS(QString programDir, QObject *parent)
     : QObject(parent), m_programDir(std::move(programDir))
 {
+    createTables();
     DataModuleCreate();
+}
+
+// The tables and data links are the module's components: they exist, closed, before creation runs.
+void TDataModuleNXS::createTables()
+{
+    QHash<QString, DataLink *> links;
+    for (const DataLinkDef &def : TableLayouts::dataLinks()) {
+        auto *link = new DataLink(nullptr, this);
+        link->setObjectName(def.name);
+        links.insert(def.name, link);
+    }
+    for (const TableLayout &layout : TableLayouts::all())
+        m_tables.insert(layout.name, TableBuilder::build(layout, links, this));
+    for (const DataLinkDef &def : TableLayouts::dataLinks())
+        links.value(def.name)->setDataSet(m_tables.value(def.dataSet));
+
+    for (const TableMember &m : kTableMembers) {
+        this->*m.member = m_tables.value(QString::fromUtf16(m.name));
+        if (!(this->*m.member))
+            throw std::logic_error("no layout for the table " + QString::fromUtf16(m.name).toStdString());
+    }
+    for (const LinkMember &m : kLinkMembers) {
+        this->*m.member = links.value(QString::fromUtf16(m.name));
+        if (!(this->*m.member))
+            throw std::logic_error("no table is presented by " + QString::fromUtf16(m.name).toStdString());
+    }
+}
+
+ClientTable *TDataModuleNXS::table(const QString &name) const
+{
+    return m_tables.value(name);
+}
+
+void TDataModuleNXS::bindHandler(const QString &handlerName, ClientTable::Handler handler)
+{
+    for (const TableLayout &layout : TableLayouts::all()) {
+        ClientTable *t = m_tables.value(layout.name);
+        if (layout.events.afterInsert == handlerName) {
+            t->setAfterInsert(std::move(handler));
+            return;
+        }
+        if (layout.events.beforePost == handlerName) {
+            t->setBeforePost(std::move(handler));
+            return;
+        }
+        if (layout.events.calcFields == handlerName) {
+            t->setOnCalcFields(std::move(handler));
+            return;
+        }
+    }
+    throw std::invalid_argument((u"no record event is bound to "_s + handlerName).toStdString());
 }
 
 std::span<const TDataModuleNXS::VersionListDef> TDataModuleNXS::versionLists()

@@ -2,6 +2,9 @@
 
 #include "project/Vocabulary.h"
 
+#include "platform/ClientTable.h"
+
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,6 +23,74 @@ public:
     explicit TDataModuleNXS(QString programDir, QObject *parent = nullptr);
 
     QString programDir() const { return m_programDir; }
+
+    // Members and module actions; every action table follows the current member through dsMembers.
+    ClientTable *cdsMembers = nullptr;
+    ClientTable *cdsHAQ = nullptr;
+    ClientTable *cdsDAW = nullptr;
+    ClientTable *cdsFOT = nullptr;
+    ClientTable *cdsVOY = nullptr;
+    ClientTable *cdsMVZ = nullptr;
+    ClientTable *cdsLxa1C = nullptr;
+    ClientTable *cdsWUR = nullptr;
+    ClientTable *cdsYAB = nullptr;
+    ClientTable *cdsPXL = nullptr;
+    ClientTable *cdsBOS = nullptr;
+    ClientTable *cdsJEW = nullptr;
+    ClientTable *cdsCH7 = nullptr;
+    ClientTable *cdsCUN = nullptr;
+    ClientTable *cdsZOQ = nullptr;
+    ClientTable *cdsInOld = nullptr;
+    ClientTable *cdsOldRC5 = nullptr;
+    ClientTable *cdsOldLogic = nullptr;
+    ClientTable *cdsOldDim = nullptr;
+    ClientTable *cdsKWM = nullptr;
+    ClientTable *cdsKWMLookupLoop = nullptr;
+    // Screens, lookups and auxiliary tables.
+    ClientTable *cdsMTNav = nullptr;
+    ClientTable *cdsMTBut = nullptr;
+    ClientTable *cdsMTSpeedBut = nullptr;
+    ClientTable *cdsMTCommBut = nullptr;
+    ClientTable *cdsMTAct = nullptr;
+    ClientTable *cdsMTSpeedAct = nullptr;
+    ClientTable *cdsMTCommAct = nullptr;
+    ClientTable *cdsMTReact = nullptr;
+    ClientTable *cdsMTSettings = nullptr;
+    ClientTable *cdsMTLookup1 = nullptr;
+    ClientTable *cdsMTAddMembers = nullptr;
+    ClientTable *cdsMTStatus = nullptr;
+    ClientTable *cdsMTButFont = nullptr;
+    ClientTable *cdsMTSpeedButFont = nullptr;
+    ClientTable *cdsMTCommButFont = nullptr;
+    ClientTable *cdsLookup = nullptr;
+    ClientTable *cdsLookup1 = nullptr;
+    ClientTable *cdsFindAction = nullptr;
+    ClientTable *cdsBusMonitor = nullptr;
+    ClientTable *cdsReadBusMonitor = nullptr;
+    ClientTable *cdsReadOut = nullptr;
+    ClientTable *cdsIncoming = nullptr;
+    ClientTable *cdsSearch = nullptr;
+    ClientTable *cdsEXTMSG = nullptr;
+    ClientTable *cdsNuvoPlayers = nullptr;
+    ClientTable *cdsNuvoFavorites = nullptr;
+    // The data links that present a table to its detail tables.
+    DataLink *dsMembers = nullptr;
+    DataLink *dsYAB = nullptr;
+    DataLink *dsMTNav = nullptr;
+    DataLink *dsMTBut = nullptr;
+    DataLink *dsMTSpeedBut = nullptr;
+    DataLink *dsMTCommBut = nullptr;
+    DataLink *dsLookup = nullptr;
+    DataLink *dsNuvoPlayers = nullptr;
+    DataLink *dsNuvoFavorites = nullptr;
+
+    // The project table of that name, or null.
+    ClientTable *table(const QString &name) const;
+    // Binds a rule to the record event whose handler carries this name (cdsHAQBeforePost, ...).
+    // Throws std::invalid_argument when no table names such a handler.
+    void bindHandler(const QString &handlerName, ClientTable::Handler handler);
+
+    ClientTable *SelDataSet = nullptr;
 
     QObject *SelForm = nullptr;
     QString ProjDir; // folder of the open project, ending with a separator; set by the module's users
@@ -84,10 +155,14 @@ public:
     static std::span<const VersionListDef> versionLists();
 
 private:
+    void createTables();
     void DataModuleCreate();
     QString besideProgram(const QString &fileName) const;
 
     QString m_programDir;
+    // The table whose derived fields the shared action decoder is filling.
+    ClientTable *CalcDataSet = nullptr;
+    QHash<QString, ClientTable *> m_tables;
 };
 
 // The module the program created at start-up; null before and after.
