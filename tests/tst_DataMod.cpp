@@ -39,6 +39,9 @@ private slots:
     void oldDimmerFilesCarryFlankUnseen();
     void oldLogicRefusesASecondActionWithTheSameNumber();
     void settingsObjectIsNarrowerThanItsColumn();
+    void haqHoldsAtMostTheStoredWidth();
+    void busMonitorListsNewestFirst();
+    void busMonitorReaderShowsDateAndTimeAsTexts();
 };
 
 namespace {
@@ -650,6 +653,62 @@ void TestDataMod::settingsObjectIsNarrowerThanItsColumn()
     QCOMPARE(settings.FieldByName(u"ProjectName"_s)->Size(), 20);
     settings.LoadFromFile(dir.file(u"Settings.xml"_s));
     QCOMPARE(settings.RecordCount(), 1);
+}
+
+void TestDataMod::haqHoldsAtMostTheStoredWidth()
+{
+    TempProgramDir dir;
+    TDataModuleNXS module(dir.path());
+    ClientTable &haq = *module.cdsHAQ;
+    haq.CreateDataSet();
+    QCOMPARE(haq.FieldByName(u"DataName"_s)->Size(), 50);
+    haq.Append();
+    haq.FieldByName(u"DataName"_s)->setAsString(QString(45, u'x'));
+    haq.Post();
+    QCOMPARE(haq.FieldByName(u"DataName"_s)->AsString(), QString(40, u'x'));
+    const QString file = dir.file(u"HAQ.xml"_s);
+    haq.SaveToFile(file);
+    QCOMPARE(readPacket(file).rows.value(0).value(u"DataName"_s), QString(40, u'x'));
+}
+
+void TestDataMod::busMonitorListsNewestFirst()
+{
+    TempProgramDir dir;
+    TDataModuleNXS module(dir.path());
+    ClientTable &monitor = *module.cdsBusMonitor;
+    monitor.CreateDataSet();
+    for (int nr : {2, 7, 4}) {
+        monitor.Append();
+        monitor.FieldByName(u"Nr"_s)->setAsInteger(nr);
+        monitor.Post();
+    }
+    QCOMPARE(columnValues(monitor, u"Nr"_s), (QStringList{u"2"_s, u"7"_s, u"4"_s}));
+    monitor.setIndexName(u"cdsBusMonitorIndex-ID"_s);
+    QCOMPARE(columnValues(monitor, u"Nr"_s), (QStringList{u"7"_s, u"4"_s, u"2"_s}));
+}
+
+void TestDataMod::busMonitorReaderShowsDateAndTimeAsTexts()
+{
+    TempProgramDir dir;
+    TDataModuleNXS module(dir.path());
+    ClientTable &reader = *module.cdsReadBusMonitor;
+    reader.CreateDataSet();
+    reader.Append();
+    reader.FieldByName(u"Date"_s)->setAsString(u"2016-03-02"_s);
+    reader.FieldByName(u"Time"_s)->setAsString(u"14:05:09"_s);
+    reader.Post();
+    QCOMPARE(reader.StoredColumns().at(1).type, FieldType::Date);
+    QCOMPARE(reader.FieldByName(u"Date"_s)->DataType(), FieldType::Text);
+
+    // The file keeps calendar values; the text objects show them in ISO form.
+    const QString file = dir.file(u"ReadBusMonitor.xml"_s);
+    reader.SaveToFile(file);
+    const PacketContents saved = readPacket(file);
+    QCOMPARE(saved.rows.value(0).value(u"Date"_s), u"20160302"_s);
+    QCOMPARE(saved.rows.value(0).value(u"Time"_s), u"14:05:09000"_s);
+    reader.LoadFromFile(file);
+    QCOMPARE(reader.FieldByName(u"Date"_s)->AsString(), u"2016-03-02"_s);
+    QCOMPARE(reader.FieldByName(u"Time"_s)->AsString(), u"14:05:09"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDataMod)
