@@ -1,10 +1,12 @@
 #include "tools/nxproject/ProjectFileCommand.h"
 
 #include "platform/ClientTable.h"
+#include "project/DataMod.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +45,7 @@ private slots:
     void showJsonGivesOneObjectPerRecordInFieldOrder();
     void convertRewritesInTheChosenEncoding_data();
     void convertRewritesInTheChosenEncoding();
+    void checkLoadsAFileIntoItsProjectTable();
     void badInputFailsWithAMessage_data();
     void badInputFailsWithAMessage();
 };
@@ -94,6 +97,36 @@ void TestProjectFileCommand::convertRewritesInTheChosenEncoding()
     ClientTable table;
     table.LoadFromFile(output);
     QCOMPARE(table.RecordCount(), 4);
+}
+
+void TestProjectFileCommand::checkLoadsAFileIntoItsProjectTable()
+{
+    QTemporaryDir dir;
+    const QString members = QDir(dir.path()).filePath(u"Members.xml"_s);
+    {
+        TDataModuleNXS module(dir.path());
+        module.cdsMembers->CreateDataSet();
+        module.cdsMembers->Append();
+        module.cdsMembers->FieldByName(u"MemberID"_s)->setAsString(u"1203"_s);
+        module.cdsMembers->FieldByName(u"Group"_s)->setAsInteger(12);
+        module.cdsMembers->FieldByName(u"Address"_s)->setAsInteger(3);
+        module.cdsMembers->Post();
+        module.cdsMembers->SaveToFile(members);
+    }
+    const Outcome fits = run({u"check"_s, members, u"--table"_s, u"cdsMembers"_s});
+    QCOMPARE(fits.code, 0);
+    QCOMPARE(fits.out, members + u": loads into cdsMembers with 1 record(s)\n"_s);
+
+    // A file of another program lacks the columns the members table needs.
+    const Outcome foreign = run({u"check"_s, corpus(u"tgbalbino_clientes.xml"_s), u"--table"_s, u"cdsMembers"_s});
+    QCOMPARE(foreign.code, 1);
+    QVERIFY2(foreign.err.contains(u"tgbalbino_clientes.xml"_s), qPrintable(foreign.err));
+
+    const Outcome unknown = run({u"check"_s, members, u"--table"_s, u"cdsNothing"_s});
+    QCOMPARE(unknown.code, 2);
+    QVERIFY2(unknown.err.contains(u"no project table 'cdsNothing'; the tables are: cdsMembers"_s),
+             qPrintable(unknown.err));
+    QCOMPARE(run({u"check"_s, members}).code, 2);
 }
 
 void TestProjectFileCommand::badInputFailsWithAMessage_data()

@@ -1,5 +1,8 @@
 #include "tools/nxproject/ProjectFileCommand.h"
 
+#include "project/DataMod.h"
+#include "project/TableLayouts.h"
+
 #include "platform/ClientTable.h"
 #include "platform/DataPacketReader.h"
 #include "platform/DataPacketWriter.h"
@@ -7,6 +10,7 @@
 #include "platform/TableError.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +25,9 @@ constexpr qsizetype kMaxColumnWidth = 40;
 const QString kUsage = u"Usage:\n"
                        "  nxproject show FILE [--json]\n"
                        "      prints the fields and records of a data packet, as a table or as JSON lines\n"
+                       "  nxproject check FILE --table NAME\n"
+                       "      loads it into that project table (cdsMembers, cdsHAQ, ...) as the program does\n"
+                       "      and reports what keeps it from loading\n"
                        "  nxproject convert FILE --encoding utf8|ansi -o OUT\n"
                        "      rewrites a data packet: utf8 keeps text as UTF-8, ansi writes every non-ASCII\n"
                        "      character as a numeric reference; the change log is merged on the way\n"_s;
@@ -83,7 +90,8 @@ int ProjectFileCommand::run(const QStringList &arguments)
     parser.addOption({u"json"_s, u"show: one JSON object a line."_s});
     parser.addOption({u"encoding"_s, u"convert: utf8 or ansi."_s, u"encoding"_s});
     parser.addOption({{u"o"_s, u"output"_s}, u"convert: the file to write."_s, u"file"_s});
-    parser.addPositionalArgument(u"command"_s, u"show or convert"_s);
+    parser.addOption({u"table"_s, u"check: the project table, e.g. cdsMembers."_s, u"name"_s});
+    parser.addPositionalArgument(u"command"_s, u"show, check or convert"_s);
     parser.addPositionalArgument(u"file"_s, u"the data packet"_s);
     if (!parser.parse(arguments))
         return usage(parser.errorText());
@@ -95,6 +103,11 @@ int ProjectFileCommand::run(const QStringList &arguments)
     try {
         if (command == u"show")
             return show(file, parser.isSet(u"json"_s));
+        if (command == u"check") {
+            if (!parser.isSet(u"table"_s))
+                return usage(u"check needs --table"_s);
+            return check(file, parser.value(u"table"_s));
+        }
         if (command == u"convert") {
             if (!parser.isSet(u"encoding"_s) || !parser.isSet(u"o"_s))
                 return usage(u"convert needs --encoding and -o"_s);
@@ -184,5 +197,22 @@ int ProjectFileCommand::convert(const QString &file, const QString &encoding, co
     DataPacketWriter::writeFile(output, *packet, format);
     m_err << u"nxproject: wrote %1 records to %2\n"_s.arg(packet->rowCount()).arg(output);
     m_err.flush();
+    return 0;
+}
+
+int ProjectFileCommand::check(const QString &file, const QString &tableName)
+{
+    // The module reads its vocabulary beside this tool; a check needs only the table layouts.
+    TDataModuleNXS module(QCoreApplication::applicationDirPath());
+    ClientTable *table = module.table(tableName);
+    if (!table) {
+        QStringList names;
+        for (const TableLayout &layout : TableLayouts::all())
+            names.append(layout.name);
+        return usage(u"no project table '%1'; the tables are: %2"_s.arg(tableName, names.join(u", "_s)));
+    }
+    table->LoadFromFile(file);
+    m_out << u"%1: loads into %2 with %3 record(s)\n"_s.arg(file, tableName).arg(table->RecordCount());
+    m_out.flush();
     return 0;
 }

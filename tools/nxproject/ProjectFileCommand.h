@@ -3,7 +3,8 @@
 #include <QStringList>
 #include <QTextStream>
 
-// The nxproject command line: "show FILE [--json]", "convert FILE --encoding utf8|ansi -o OUT".
+// The nxproject command line: "show FILE [--json]", "check FILE --table NAME",
+// "convert FILE --encoding utf8|ansi -o OUT".
 // Runs one command with its output and error streams given, so tests can read both.
 class ProjectFileCommand
 {
@@ -16,6 +17,7 @@ public:
 private:
     int show(const QString &file, bool json);
     int convert(const QString &file, const QString &encoding, const QString &output);
+    int check(const QString &file, const QString &tableName);
     int usage(const QString &problem);
 
     QTextStream &m_out;
