@@ -198,6 +198,25 @@ private:
     std::pair<std::size_t, std::size_t> viewRange() const;
     std::optional<quint32> firstVisibleFrom(std::size_t rank, std::size_t end) const;
     std::optional<quint32> lastVisibleBefore(std::size_t rank, std::size_t begin) const;
+    enum class Direction
+    {
+        Forward,
+        Backward
+    };
+    // Last (Forward) and First (Backward): the record at that end of the view, whose end flag is set.
+    void moveToEnd(Direction direction);
+    // Next (Forward) and Prior (Backward): the neighbour of the current record becomes current; at
+    // that end of the view the record stays current and the end flag is set.
+    void step(Direction direction);
+    // The search keys converted to the leading fields of the active index; throws without one.
+    std::vector<QVariant> searchProbe(const QVariantList &keys) const;
+    // Makes current the first visible record of the run that starts at rank first and lasts while
+    // inRun accepts the records in index order; false leaves the cursor as it was.
+    bool moveToFirstVisibleInRun(std::size_t first, const std::function<bool(quint32)> &inRun);
+    // The master table while its link is set and it is open.
+    ClientTable *activeMaster() const;
+    // The key the i-th detail column must equal: the master's field, in the detail column's type.
+    QVariant masterKey(const ClientTable &master, std::size_t i) const;
     void refreshMasterLink();
     void compileFilter();
     int resolveIndex(const QString &name) const;
