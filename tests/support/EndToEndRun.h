@@ -49,6 +49,8 @@ public:
     QString webSite() const { return m_webSite; }
     // Whether the program still runs.
     QProcess::ProcessState programState() const { return m_program.state(); }
+    // The running program's process id, 0 when it does not run.
+    qint64 programId() const { return m_program.processId(); }
     // The program's temporary folder.
     const TempProgramDir &programDir() const { return m_programDir; }
     // Why the last start or install failed.
