@@ -3,6 +3,7 @@
 #include "platform/WakeSignal.h"
 
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QScopeGuard>
 
 #include <netdb.h>
@@ -119,6 +120,9 @@ private:
 struct TcpClient::Attempt
 {
     WakeSignal abandon;
+    // Raised by the helper thread when the attempt has ended; wakes the main thread's loop through
+    // its descriptor, a hand-off that thread checkers can follow (a queued Qt call is not).
+    WakeSignal done;
     std::atomic<bool> finished{false};
     bool abandonedByDisconnect = false; // main thread only
     int fd = -1;
@@ -212,10 +216,12 @@ void TcpClient::Connect()
     const auto done = qScopeGuard([this] { m_attempt.reset(); });
 
     QEventLoop loop;
-    std::thread helper([attempt, host = m_host.toStdString(), port = m_port, &loop] {
+    QSocketNotifier attemptEnded(attempt->done.fd(), QSocketNotifier::Read);
+    connect(&attemptEnded, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    std::thread helper([attempt, host = m_host.toStdString(), port = m_port] {
         attempt->run(host, port);
         attempt->finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        attempt->done.raise();
     });
     loop.exec();
     // The loop ends before the attempt only when the application quits; the attempt is then given up.
