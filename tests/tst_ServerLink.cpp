@@ -1,5 +1,6 @@
 // The main window's server link against a real loopback server; the timer handlers are driven
 // directly, one call a tick.
+#include "support/TelegramMatchCases.h"
 #include "platform/TcpClient.h"
 #include "platform/ThreadComponent.h"
 #include "platform/Timer.h"
@@ -315,18 +316,7 @@ void TestServerLink::disconnectedHandlingRunsTwiceAfterAnOpenLink()
 
 void TestServerLink::telegramMatch_data()
 {
-    QTest::addColumn<QString>("function");
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<QByteArray>("telegram");
-    QTest::addColumn<bool>("match");
-    QTest::newRow("Reset g5 a0: 00 15") << u"Reset"_s << u"5"_s << u"0"_s << QByteArray::fromHex("0015") << true;
-    QTest::newRow("Reset g5 a0: 00 35") << u"Reset"_s << u"5"_s << u"0"_s << QByteArray::fromHex("0035") << false;
-    QTest::newRow("Reset g5 a0: 01 15") << u"Reset"_s << u"5"_s << u"0"_s << QByteArray::fromHex("0115") << false;
-    QTest::newRow("Set g2 a200: c8 32") << u"Set"_s << u"2"_s << u"200"_s << QByteArray::fromHex("c832") << true;
-    QTest::newRow("Toggle g2 a200: c8 32") << u"Toggle"_s << u"2"_s << u"200"_s << QByteArray::fromHex("c832")
-                                           << true;
-    QTest::newRow("Reset g16 a0: 00 20") << u"Reset"_s << u"16"_s << u"0"_s << QByteArray::fromHex("0020") << true;
+    addTelegramMatchCases();
 }
 
 void TestServerLink::telegramMatch()

@@ -1,3 +1,4 @@
+#include "support/TelegramMatchCases.h"
 #include "platform/Convert.h"
 #include "tray/TelegramRule.h"
 
@@ -18,34 +19,7 @@ private slots:
 
 void TestTelegramRule::matches_data()
 {
-    QTest::addColumn<QString>("function");
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<QByteArray>("telegram");
-    QTest::addColumn<bool>("match");
-
-    QTest::newRow("Reset g5 a0: 00 15") << u"Reset"_s << u"5"_s << u"0"_s << QByteArray::fromHex("0015") << true;
-    QTest::newRow("Reset g5 a0: 00 35 is Set") << u"Reset"_s << u"5"_s << u"0"_s << QByteArray::fromHex("0035")
-                                               << false;
-    QTest::newRow("Reset g5 a0: 01 15 other address")
-        << u"Reset"_s << u"5"_s << u"0"_s << QByteArray::fromHex("0115") << false;
-    QTest::newRow("Set g2 a200: c8 32") << u"Set"_s << u"2"_s << u"200"_s << QByteArray::fromHex("c832") << true;
-    QTest::newRow("Set g2 a200: c8 12 is Reset") << u"Set"_s << u"2"_s << u"200"_s << QByteArray::fromHex("c812")
-                                                 << false;
-    QTest::newRow("Toggle counts as Set") << u"Toggle"_s << u"2"_s << u"200"_s << QByteArray::fromHex("c832")
-                                          << true;
-    QTest::newRow("reset in lower case counts as Set")
-        << u"reset"_s << u"5"_s << u"0"_s << QByteArray::fromHex("0035") << true;
-    QTest::newRow("group 16 is added, not masked") << u"Reset"_s << u"16"_s << u"0"_s << QByteArray::fromHex("0020")
-                                                   << true;
-    QTest::newRow("group 16 never matches group 0") << u"Reset"_s << u"16"_s << u"0"_s
-                                                    << QByteArray::fromHex("0010") << false;
-    QTest::newRow("group 15 address 255") << u"Set"_s << u"15"_s << u"255"_s << QByteArray::fromHex("ff3f")
-                                          << true;
-    QTest::newRow("hexadecimal address text") << u"Reset"_s << u"5"_s << u"$10"_s << QByteArray::fromHex("1015")
-                                              << true;
-    QTest::newRow("address 256 never matches") << u"Reset"_s << u"5"_s << u"256"_s << QByteArray::fromHex("0015")
-                                               << false;
+    addTelegramMatchCases();
 }
 
 void TestTelegramRule::matches()
