@@ -14,7 +14,7 @@ build="$root/build/run"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-program="$build/NXSXEServerMessages"
+program="$build/app/NXSXEServerMessages"
 settings="$build/NXMessages.ini"
 sim="$build/tools/norvex-sim/norvex-sim"
 sim_port=10001

@@ -1,7 +1,7 @@
 #include "update/MakerSite.h"
 
-#include "platform/AppPaths.h"
-#include "platform/IniFile.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
 
 using namespace Qt::StringLiterals;
 

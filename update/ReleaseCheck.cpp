@@ -1,8 +1,8 @@
 #include "update/ReleaseCheck.h"
 
-#include "platform/AppPaths.h"
-#include "platform/IniFile.h"
-#include "platform/Logger.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Logger.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

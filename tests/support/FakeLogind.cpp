@@ -1,4 +1,4 @@
-#include "support/FakeLogind.h"
+#include "tests/support/FakeLogind.h"
 
 #include <QDBusConnection>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Power.h"
+#include "platform/os/Power.h"
 
 #include <QStringList>
 

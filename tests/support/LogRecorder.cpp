@@ -1,4 +1,4 @@
-#include "support/LogRecorder.h"
+#include "tests/support/LogRecorder.h"
 
 #include <QMutexLocker>
 

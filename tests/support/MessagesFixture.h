@@ -1,12 +1,12 @@
 #pragma once
 
-#include "support/FakeDialogs.h"
-#include "support/FakePower.h"
-#include "support/FakeShell.h"
-#include "support/TempProgramDir.h"
+#include "tools/testkit/FakeDialogs.h"
+#include "tests/support/FakePower.h"
+#include "tools/testkit/FakeShell.h"
+#include "tools/testkit/TempProgramDir.h"
 
-#include "platform/Timer.h"
-#include "tray/uMessages.h"
+#include "platform/core/Timer.h"
+#include "tray/TMessages.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // Loads and saves a generated project of 10,000 members and 200,000 actions, beside a bare XML parse
 // of the same files, and times prefix search and append with index upkeep at that size.
-#include "platform/ClientTable.h"
+#include "tables/ClientTable.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,12 +2,13 @@
 // simulated server's telegram side in a thread of its own. Every telegram sent matches the
 // shutdown settings, so the end of HandleTelegram is the recording power-off below; nothing is
 // ever powered off.
-#include "support/FakeDialogs.h"
-#include "support/FakeShell.h"
-#include "platform/Power.h"
-#include "platform/TcpClient.h"
+#include "tools/testkit/FakeDialogs.h"
+#include "tools/testkit/FakeShell.h"
+#include "platform/os/Power.h"
+#include "platform/net/TcpClient.h"
 #include "tools/norvex-sim/TelegramServer.h"
-#include "tray/uMessages.h"
+#include "tray/link/Telegram.h"
+#include "tray/TMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,7 +124,7 @@ int latency(int count)
         std::fputs("cannot connect the window to the server\n", stderr);
         return 1;
     }
-    const QByteArray telegram = TelegramServer::telegram(5, 0, 1);
+    const QByteArray telegram = Telegram::of(5, 0, 1).bytes();
     std::atomic<std::int64_t> sentAt = 0;
     std::vector<std::int64_t> samples;
     samples.reserve(std::size_t(count));
@@ -156,7 +157,7 @@ int throughput(int count)
     QByteArray burst;
     burst.reserve(qsizetype(count) * 2);
     for (int i = 0; i < count; ++i)
-        burst += TelegramServer::telegram(5, i % 256, 1);
+        burst += Telegram::of(5, i % 256, 1).bytes();
     int handled = 0;
     rig.power.onPowerOff = [&] {
         ++handled;

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/bench}
 seconds=${2:-60}
-program="$build/NXSXEServerMessages"
+program="$build/app/NXSXEServerMessages"
 sim="$build/tools/norvex-sim/norvex-sim"
 work=$(mktemp -d)
 pids=()

@@ -5,10 +5,11 @@
 // Both program runs talk only to the simulated server on loopback; the system bus is an address that leads
 // nowhere, so nothing can be powered off.
 // Usage: bench-idle-tray [seconds] [--threads]   (seconds default 60; --threads lists every thread)
-#include "support/EndToEndRun.h"
-#include "support/FakeDesktop.h"
-#include "support/PrivateBus.h"
-#include "support/VirtualDisplay.h"
+#include "tray/link/LinkLogLines.h"
+#include "tools/testkit/EndToEndRun.h"
+#include "tools/testkit/FakeDesktop.h"
+#include "tools/testkit/PrivateBus.h"
+#include "tools/testkit/VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kConnected = u"ClientConnected"_s;
+const QString kConnected = LinkLogLines::ClientConnected;
 const QString kDisconnected = u"ClientDisconnected"_s;
 const QString kNoTray = u"No notification area on this desktop: the window is minimised to the taskbar"_s;
 // The window hides five seconds after it showed; measure only once that is well past.

@@ -1,18 +1,19 @@
 #include "tools/norvex-sim/SimConsole.h"
 
+#include "platform/core/Error.h"
 #include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/TelegramServer.h"
+#include "tray/link/Telegram.h"
 
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class CommandError : public std::runtime_error
+class CommandError : public Error
 {
 public:
-    explicit CommandError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    using Error::Error;
 };
 
 int number(const QString &text, int low, int high, const QString &what)
@@ -114,7 +115,7 @@ int SimConsole::run(const QString &line)
                                    .arg(command));
         }
     } catch (const CommandError &error) {
-        emit output(u"error: %1"_s.arg(QString::fromStdString(error.what())));
+        emit output(u"error: %1"_s.arg(error.message()));
     }
     return 0;
 }
@@ -122,8 +123,8 @@ int SimConsole::run(const QString &line)
 QString SimConsole::sendTelegram(const QStringList &args)
 {
     expectArguments(args, 3, 3, u"send <group> <address> <function>"_s);
-    const QByteArray bytes = TelegramServer::telegram(number(args[0], 0, 15, u"the group"_s),
-                                                      number(args[1], 0, 255, u"the address"_s), function(args[2]));
+    const QByteArray bytes = Telegram::of(number(args[0], 0, 15, u"the group"_s),
+                                                      number(args[1], 0, 255, u"the address"_s), function(args[2])).bytes();
     return u"sent %1 to %2 client(s)"_s.arg(hex(bytes)).arg(m_server.send(bytes));
 }
 
@@ -148,7 +149,7 @@ QString SimConsole::sendBurst(const QStringList &args)
     QByteArray bytes;
     bytes.reserve(qsizetype(count) * 2);
     for (int i = 0; i < count; ++i)
-        bytes += TelegramServer::telegram(group, i % 256, code);
+        bytes += Telegram::of(group, i % 256, code).bytes();
     return u"sent %1 telegrams to %2 client(s)"_s.arg(count).arg(m_server.send(bytes));
 }
 
@@ -156,8 +157,8 @@ QString SimConsole::startHeartbeat(const QStringList &args)
 {
     expectArguments(args, 4, 4, u"heartbeat <ms> <group> <address> <function>"_s);
     const int ms = number(args[0], 1, 86400000, u"the interval"_s);
-    const QByteArray bytes = TelegramServer::telegram(number(args[1], 0, 15, u"the group"_s),
-                                                      number(args[2], 0, 255, u"the address"_s), function(args[3]));
+    const QByteArray bytes = Telegram::of(number(args[1], 0, 15, u"the group"_s),
+                                                      number(args[2], 0, 255, u"the address"_s), function(args[3])).bytes();
     m_server.startHeartbeat(ms, bytes);
     return u"heartbeat %1 every %2 ms"_s.arg(hex(bytes)).arg(ms);
 }

@@ -31,14 +31,6 @@ TelegramServer::TelegramServer(QObject *parent) : QObject(parent), m_server(new 
 
 TelegramServer::~TelegramServer() = default;
 
-QByteArray TelegramServer::telegram(int group, int address, int function)
-{
-    QByteArray bytes(2, '\0');
-    bytes[0] = char(address & 0xFF);
-    bytes[1] = char(((function & 0x0F) << 4) | (group & 0x0F));
-    return bytes;
-}
-
 int TelegramServer::functionCode(const QString &nameOrNumber)
 {
     bool isNumber = false;

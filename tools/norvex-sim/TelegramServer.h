@@ -20,9 +20,6 @@ public:
     explicit TelegramServer(QObject *parent = nullptr);
     ~TelegramServer() override;
 
-    // The two bytes of a telegram: the address, then the function code in the high four bits and
-    // the group in the low four.
-    static QByteArray telegram(int group, int address, int function);
     // A function code from its default name ("Reset", "Set", ...; any case) or its number 0..15;
     // -1 when it is neither.
     static int functionCode(const QString &nameOrNumber);

@@ -1,16 +1,16 @@
 // Draws the main window in the states the README shows: connected with the event list open and no
 // newer release, then disconnected after a newer release was found. The window runs for real
 // against the simulated server on loopback; only the clock is driven from here.
-#include "platform/DesktopShell.h"
-#include "platform/MessageBoxDialogs.h"
-#include "platform/Power.h"
-#include "platform/StyleManager.h"
-#include "platform/Timer.h"
-#include "platform/UiFont.h"
+#include "desktop/DesktopShell.h"
+#include "desktop/MessageBoxDialogs.h"
+#include "platform/os/Power.h"
+#include "desktop/StyleManager.h"
+#include "platform/core/Timer.h"
+#include "desktop/UiFont.h"
 #include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/TelegramServer.h"
-#include "tray/uMessages.h"
-#include "update/uUpdateCheckVCL.h"
+#include "tray/TMessages.h"
+#include "update/TUpdateCheckVCL.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,48 @@
+#include "cli/CheckCommand.h"
+
+#include "project/TDataModuleNXS.h"
+#include "project/layouts/TableLayouts.h"
+#include "tables/ClientTable.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+QString CheckCommand::name() const
+{
+    return u"check"_s;
+}
+
+QString CheckCommand::usage() const
+{
+    return u"  nxproject check FILE --table NAME\n"
+           "      loads it into that project table (cdsMembers, cdsHAQ, ...) as the program does\n"
+           "      and reports what keeps it from loading\n"_s;
+}
+
+QList<QCommandLineOption> CheckCommand::options() const
+{
+    return {{u"table"_s, u"check: the project table, e.g. cdsMembers."_s, u"name"_s}};
+}
+
+int CheckCommand::run(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QString file = singleArgument(arguments, u"file"_s);
+    if (!parser.isSet(u"table"_s))
+        throw UsageError(u"check needs --table"_s);
+    const QString tableName = parser.value(u"table"_s);
+    // The module reads its vocabulary beside this tool; a check needs only the table layouts.
+    TDataModuleNXS module(QCoreApplication::applicationDirPath());
+    ClientTable *table = module.table(tableName);
+    if (!table) {
+        QStringList names;
+        for (const TableLayout &layout : TableLayouts::all())
+            names.append(layout.name);
+        throw UsageError(u"no project table '%1'; the tables are: %2"_s.arg(tableName, names.join(u", "_s)));
+    }
+    table->LoadFromFile(file);
+    m_out << u"%1: loads into %2 with %3 record(s)\n"_s.arg(file, tableName).arg(table->RecordCount());
+    m_out.flush();
+    return 0;
+}

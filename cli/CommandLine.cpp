@@ -1,0 +1,61 @@
+#include "cli/CommandLine.h"
+
+#include "cli/CheckCommand.h"
+#include "cli/ConvertCommand.h"
+#include "cli/ShowCommand.h"
+
+#include <QCommandLineParser>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+CommandLine::CommandLine(QTextStream &out, QTextStream &err) : m_out(out), m_err(err)
+{
+    m_commands.push_back(std::make_unique<ShowCommand>(out, err));
+    m_commands.push_back(std::make_unique<CheckCommand>(out, err));
+    m_commands.push_back(std::make_unique<ConvertCommand>(out, err));
+}
+
+CommandLine::~CommandLine() = default;
+
+int CommandLine::usage(const QString &problem)
+{
+    m_err << u"nxproject: "_s << problem << u"\nUsage:\n"_s;
+    for (const auto &command : m_commands)
+        m_err << command->usage();
+    m_err.flush();
+    return 2;
+}
+
+int CommandLine::run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Shows, checks and converts project files."_s);
+    QStringList names;
+    for (const auto &command : m_commands) {
+        names.append(command->name());
+        for (const QCommandLineOption &option : command->options())
+            parser.addOption(option);
+    }
+    parser.addPositionalArgument(u"command"_s, names.join(u", "_s));
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usage(u"no command given"_s);
+    const QString name = positional.takeFirst();
+    const auto found = std::find_if(m_commands.begin(), m_commands.end(),
+                                    [&name](const auto &command) { return command->name() == name; });
+    if (found == m_commands.end())
+        return usage(u"unknown command '%1'"_s.arg(name));
+    try {
+        return (*found)->run(parser, positional);
+    } catch (const UsageError &e) {
+        return usage(e.message());
+    } catch (const Error &e) {
+        m_err << u"nxproject: "_s << e.message() << u"\n"_s;
+        m_err.flush();
+        return 1;
+    }
+}

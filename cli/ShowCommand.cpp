@@ -1,0 +1,146 @@
+#include "cli/ShowCommand.h"
+
+#include "tables/ClientTable.h"
+#include "tables/FieldValues.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kMaxColumnWidth = 40;
+
+QString cellText(const Field &field)
+{
+    if (field.IsNull())
+        return u"(null)"_s;
+    QString text = field.AsString();
+    text.replace(u'\r', u"\\r"_s).replace(u'\n', u"\\n"_s).replace(u'\t', u"\\t"_s);
+    if (text.size() > kMaxColumnWidth)
+        text = text.left(kMaxColumnWidth - 3) + u"..."_s;
+    return text;
+}
+
+QJsonValue jsonValue(const Field &field)
+{
+    const QVariant value = field.Value();
+    if (!value.isValid())
+        return QJsonValue::Null;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+    case QMetaType::QTime:
+        return value.toTime().toString(u"HH:mm:ss.zzz"_s);
+    default:
+        return field.AsString();
+    }
+}
+
+// One JSON value as text (a document must be an array or object, so one is made and unwrapped).
+QString jsonText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace
+
+QString ShowCommand::name() const
+{
+    return u"show"_s;
+}
+
+QString ShowCommand::usage() const
+{
+    return u"  nxproject show FILE [--json]\n"
+           "      prints the fields and records of a data packet, as a table or as JSON lines\n"_s;
+}
+
+QList<QCommandLineOption> ShowCommand::options() const
+{
+    return {{u"json"_s, u"show: one JSON object a line."_s}};
+}
+
+int ShowCommand::run(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QString file = singleArgument(arguments, u"file"_s);
+    ClientTable table(u"file"_s);
+    table.LoadFromFile(file);
+    if (parser.isSet(u"json"_s))
+        printJson(table);
+    else
+        printTable(file, table);
+    m_out.flush();
+    return 0;
+}
+
+void ShowCommand::printJson(ClientTable &table)
+{
+    const QList<Field *> fields = table.Fields();
+    QJsonArray columns;
+    for (const Field *field : fields)
+        columns.append(QJsonObject{{u"name"_s, field->FieldName()},
+                                   {u"type"_s, FieldTypes::name(field->DataType())},
+                                   {u"width"_s, field->Size()}});
+    m_out << QJsonDocument(QJsonObject{{u"fields"_s, columns}}).toJson(QJsonDocument::Compact) << u"\n"_s;
+    // Written by hand so that the keys keep the order of the fields (QJsonObject sorts them).
+    for (table.First(); !table.Eof(); table.Next()) {
+        QStringList members;
+        for (const Field *field : fields)
+            members.append(jsonText(field->FieldName()) + u':' + jsonText(jsonValue(*field)));
+        m_out << u'{' << members.join(u',') << u"}\n"_s;
+    }
+}
+
+void ShowCommand::printTable(const QString &file, ClientTable &table)
+{
+    const QList<Field *> fields = table.Fields();
+    m_out << u"%1: %2 fields, %3 records\n"_s.arg(file).arg(fields.size()).arg(table.RecordCount());
+    for (const Field *field : fields) {
+        m_out << u"  "_s << field->FieldName() << u"  "_s << FieldTypes::name(field->DataType());
+        if (field->Size() > 0)
+            m_out << u"("_s << field->Size() << u")"_s;
+        m_out << u"\n"_s;
+    }
+    std::vector<QStringList> rows;
+    std::vector<qsizetype> widths;
+    for (const Field *field : fields)
+        widths.push_back(std::min(field->FieldName().size(), kMaxColumnWidth));
+    for (table.First(); !table.Eof(); table.Next()) {
+        QStringList cells;
+        for (std::size_t i = 0; i < std::size_t(fields.size()); ++i) {
+            cells.append(cellText(*fields[qsizetype(i)]));
+            widths[i] = std::max(widths[i], cells.back().size());
+        }
+        rows.push_back(cells);
+    }
+    const auto line = [&](const QStringList &cells) {
+        QStringList padded;
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            padded.append(cells[i].leftJustified(widths[std::size_t(i)], u' ', true));
+        m_out << padded.join(u" | "_s).trimmed() << u"\n"_s;
+    };
+    QStringList header;
+    for (const Field *field : fields)
+        header.append(field->FieldName());
+    m_out << u"\n"_s;
+    line(header);
+    QStringList rule;
+    for (const qsizetype width : widths)
+        rule.append(QString(width, u'-'));
+    line(rule);
+    for (const QStringList &cells : rows)
+        line(cells);
+}

@@ -1,0 +1,210 @@
+#include "platform/core/IniFile.h"
+
+#include "platform/core/Logger.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QString kNewFileLineBreak = u"\r\n"_s;
+#else
+const QString kNewFileLineBreak = u"\n"_s;
+#endif
+
+std::optional<QString> sectionName(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    if (!trimmed.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = trimmed.indexOf(u']');
+    return (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
+}
+
+struct KeyLine
+{
+    QString key;
+    QString value;
+};
+
+std::optional<KeyLine> keyLine(const QString &line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    const QString key = line.left(eq).trimmed();
+    if (key.isEmpty() || key.startsWith(u';'))
+        return std::nullopt;
+    QString value = line.mid(eq + 1).trimmed();
+    // The profile functions drop one pair of enclosing quotes.
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return KeyLine{key, value};
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Where a section's lines run: [header, end). header is -1 when the section is missing.
+struct SectionRange
+{
+    qsizetype header = -1;
+    qsizetype end = -1;
+};
+
+SectionRange findSection(const QStringList &lines, const QString &section)
+{
+    SectionRange range;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto name = sectionName(lines[i]);
+        if (!name)
+            continue;
+        if (range.header >= 0)
+            return {range.header, i};
+        if (sameName(*name, section))
+            range.header = i;
+    }
+    if (range.header >= 0)
+        range.end = lines.size();
+    return range;
+}
+
+qsizetype findKey(const QStringList &lines, const SectionRange &range, const QString &key)
+{
+    for (qsizetype i = range.header + 1; i < range.end; ++i) {
+        const auto entry = keyLine(lines[i]);
+        if (entry && sameName(entry->key, key))
+            return i;
+    }
+    return -1;
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// Blanks at either end, or enclosing quotes, would be lost on reading: quote such a value.
+QString storedValue(const QString &value)
+{
+    const bool needsQuotes = !value.isEmpty()
+        && (value.front().isSpace() || value.back().isSpace()
+            || ((value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()
+                && value.size() >= 2));
+    return needsQuotes ? u'"' + value + u'"' : value;
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+IniFile::Contents IniFile::load() const
+{
+    Contents contents;
+    contents.lineBreak = kNewFileLineBreak;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return contents;
+    const DecodedText decoded = TextCodec::decode(file.readAll());
+    contents.encoding = decoded.encoding;
+    QString text = decoded.text;
+    if (text.isEmpty())
+        return contents;
+    contents.lineBreak = text.contains(u"\r\n"_s) ? u"\r\n"_s : u"\n"_s;
+    contents.endsWithBreak = text.endsWith(u'\n');
+    text.replace(u"\r\n"_s, u"\n"_s);
+    if (contents.endsWithBreak)
+        text.chop(1);
+    contents.lines = text.split(u'\n');
+    return contents;
+}
+
+void IniFile::save(const Contents &contents) const
+{
+    QString text = contents.lines.join(contents.lineBreak);
+    if (contents.endsWithBreak)
+        text += contents.lineBreak;
+
+    TextEncoding encoding = contents.encoding;
+    std::optional<QByteArray> bytes = TextCodec::encode(text, encoding);
+    if (!bytes) {
+        // A character that Windows-1252 cannot hold: keep it by moving the file to UTF-8.
+        Logger::Send(u"%1: stored as UTF-8 to keep characters that Windows-1252 lacks"_s.arg(m_path));
+        bytes = TextCodec::encode(text, TextEncoding::Utf8Bom);
+    }
+
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw IniWriteError(u"Kan \"%1\" niet schrijven: %2"_s.arg(m_path, file.errorString()));
+    // commit() alone misses a write that fails while the buffer is flushed (a full disk):
+    // it would rename a cut-off file over the good one. Flush first and check.
+    if (file.write(*bytes) != bytes->size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw IniWriteError(u"Kan \"%1\" niet schrijven: %2"_s.arg(m_path, reason));
+    }
+    if (!file.commit())
+        throw IniWriteError(u"Kan \"%1\" niet schrijven: %2"_s.arg(m_path, file.errorString()));
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const Contents contents = load();
+    const SectionRange range = findSection(contents.lines, section);
+    if (range.header < 0)
+        return defaultValue;
+    const qsizetype line = findKey(contents.lines, range, key);
+    if (line < 0)
+        return defaultValue;
+    return keyLine(contents.lines[line])->value;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const QString text = readString(section, key, QString());
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    return findSection(load().lines, section).header >= 0;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || key.contains(u'=')
+        || key.trimmed().isEmpty() || section.contains(u']'))
+        throw IniWriteError(
+            u"Kan \"%1\" niet schrijven: ongeldige sleutel of waarde voor [%2] %3"_s.arg(m_path, section, key));
+
+    Contents contents = load();
+    const QString newLine = key + u'=' + storedValue(value);
+    const SectionRange range = findSection(contents.lines, section);
+    if (range.header < 0) {
+        contents.lines.append(u'[' + section + u']');
+        contents.lines.append(newLine);
+    } else if (const qsizetype line = findKey(contents.lines, range, key); line >= 0) {
+        contents.lines[line] = keyLine(contents.lines[line])->key + u'=' + storedValue(value);
+    } else {
+        // After the section's last non-blank line, so blank lines between sections stay.
+        qsizetype insertAt = range.end;
+        while (insertAt - 1 > range.header && contents.lines[insertAt - 1].trimmed().isEmpty())
+            --insertAt;
+        contents.lines.insert(insertAt, newLine);
+    }
+    save(contents);
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}

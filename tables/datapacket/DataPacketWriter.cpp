@@ -1,0 +1,336 @@
+#include "tables/datapacket/DataPacketWriter.h"
+
+#include "tables/TableError.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void appendNumber(QByteArray &out, qlonglong n)
+{
+    out.append(QByteArray::number(n));
+}
+
+// A three-digit (at least) decimal character reference, as Delphi writes them: &#013;
+void appendReference(QByteArray &out, char32_t code)
+{
+    out.append("&#");
+    const QByteArray digits = QByteArray::number(quint32(code));
+    if (digits.size() < 3)
+        out.append(3 - digits.size(), '0');
+    out.append(digits);
+    out.append(';');
+}
+
+void appendEscaped(QByteArray &out, QStringView text, bool asciiOnly)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'&':
+            out.append("&amp;");
+            continue;
+        case u'\'':
+            out.append("&apos;");
+            continue;
+        case u'"':
+            out.append("&quot;");
+            continue;
+        case u'<':
+            out.append("&lt;");
+            continue;
+        case u'>':
+            out.append("&gt;");
+            continue;
+        case u'\\':
+            out.append("&#092;");
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20) {
+            appendReference(out, c);
+        } else if (c < 0x80) {
+            out.append(char(c));
+        } else {
+            char32_t code = c;
+            qsizetype units = 1;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+                units = 2;
+            }
+            if (asciiOnly)
+                appendReference(out, code);
+            else
+                out.append(text.mid(i, units).toUtf8());
+            i += units - 1;
+        }
+    }
+}
+
+void appendTwo(QByteArray &out, int n)
+{
+    out.append(char('0' + n / 10));
+    out.append(char('0' + n % 10));
+}
+
+void appendDate(QByteArray &out, QDate date)
+{
+    const int y = date.year();
+    appendTwo(out, y / 100);
+    appendTwo(out, y % 100);
+    appendTwo(out, date.month());
+    appendTwo(out, date.day());
+}
+
+void appendTime(QByteArray &out, QTime time)
+{
+    appendTwo(out, time.hour());
+    out.append(':');
+    appendTwo(out, time.minute());
+    out.append(':');
+    appendTwo(out, time.second());
+    const int ms = time.msec();
+    out.append(char('0' + ms / 100));
+    appendTwo(out, ms % 100);
+}
+
+// Delphi writes 16 significant digits (97698.60000000001, 90.15748031496059, 8.5); a 17th is added only
+// where 16 would not read back as the same number. Exponents as Delphi writes them: 1E16, 1E-5.
+QByteArray formatFloat(double value)
+{
+    QByteArray text = QByteArray::number(value, 'g', 16);
+    if (text.toDouble() != value)
+        text = QByteArray::number(value, 'g', 17);
+    const qsizetype e = text.indexOf('e');
+    if (e < 0)
+        return text;
+    QByteArray exponent = text.mid(e + 1);
+    const bool negative = exponent.startsWith('-');
+    exponent = exponent.mid(exponent.startsWith('-') || exponent.startsWith('+') ? 1 : 0);
+    while (exponent.size() > 1 && exponent.startsWith('0'))
+        exponent.remove(0, 1);
+    return text.left(e) + (negative ? "E-" : "E") + exponent;
+}
+
+void appendValue(QByteArray &out, const QVariant &value, const FieldDef &column, bool asciiOnly)
+{
+    switch (column.type) {
+    case FieldType::Text:
+    case FieldType::WideText:
+    case FieldType::Memo:
+    case FieldType::WideMemo:
+        appendEscaped(out, *static_cast<const QString *>(value.constData()), asciiOnly);
+        return;
+    case FieldType::Boolean:
+        out.append(value.toBool() ? "TRUE" : "FALSE");
+        return;
+    case FieldType::Float:
+    case FieldType::Currency:
+        out.append(formatFloat(value.toDouble()));
+        return;
+    case FieldType::Bcd:
+    case FieldType::FmtBcd:
+        out.append(QByteArray::number(value.toDouble(), 'f', column.decimals));
+        return;
+    case FieldType::Date:
+        appendDate(out, value.toDate());
+        return;
+    case FieldType::Time:
+        appendTime(out, value.toTime());
+        return;
+    case FieldType::DateTime:
+    case FieldType::SqlTimeStamp: {
+        const QDateTime stamp = value.toDateTime();
+        appendDate(out, stamp.date());
+        // Delphi leaves the time out at exactly midnight.
+        if (stamp.time() != QTime(0, 0)) {
+            out.append('T');
+            appendTime(out, stamp.time());
+        }
+        return;
+    }
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::TypedBinary:
+        out.append(value.toByteArray().toBase64());
+        return;
+    default:
+        appendNumber(out, value.toLongLong());
+        return;
+    }
+}
+
+bool isXmlNameChar(QChar c, bool first)
+{
+    if (c.isLetter() || c == u'_' || c.unicode() >= 0x80)
+        return true;
+    return !first && (c.isDigit() || c == u'.' || c == u'-');
+}
+
+// The ROW attribute name of a column: its name, or with every character that a name cannot hold as '_'.
+QString attributeName(const QString &name)
+{
+    QString attr = name;
+    for (qsizetype i = 0; i < attr.size(); ++i) {
+        if (!isXmlNameChar(attr[i], i == 0))
+            attr[i] = u'_';
+    }
+    return attr.isEmpty() ? u"_"_s : attr;
+}
+
+const char *typeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Text:
+        return "string";
+    case FieldType::WideText:
+        return "string.uni";
+    case FieldType::Int8:
+        return "i1";
+    case FieldType::UInt8:
+        return "ui1";
+    case FieldType::Int16:
+        return "i2";
+    case FieldType::UInt16:
+        return "ui2";
+    case FieldType::Int32:
+    case FieldType::AutoInc:
+        return "i4";
+    case FieldType::UInt32:
+        return "ui4";
+    case FieldType::Int64:
+        return "i8";
+    case FieldType::Boolean:
+        return "boolean";
+    case FieldType::Float:
+    case FieldType::Currency:
+        return "r8";
+    case FieldType::Bcd:
+        return "fixed";
+    case FieldType::FmtBcd:
+        return "fixedFMT";
+    case FieldType::Date:
+        return "date";
+    case FieldType::Time:
+        return "time";
+    case FieldType::DateTime:
+        return "dateTime";
+    case FieldType::SqlTimeStamp:
+        return "SQLdateTime";
+    default:
+        return "bin.hex";
+    }
+}
+
+const char *subtypeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::AutoInc:
+        return "Autoinc";
+    case FieldType::Currency:
+        return "Money";
+    case FieldType::Memo:
+        return "Text";
+    case FieldType::WideMemo:
+        return "WideText";
+    case FieldType::Blob:
+        return "Binary";
+    case FieldType::Graphic:
+        return "Graphics";
+    case FieldType::TypedBinary:
+        return "TypedBinary";
+    default:
+        return nullptr;
+    }
+}
+
+void appendAttribute(QByteArray &out, const char *name, const QByteArray &value)
+{
+    out.append(' ');
+    out.append(name);
+    out.append("=\"");
+    out.append(value);
+    out.append('"');
+}
+
+} // namespace
+
+QByteArray DataPacketWriter::write(const DataPacket &packet, DataPacketFormat format)
+{
+    const bool asciiOnly = format == DataPacketFormat::Xml;
+    QByteArray out;
+    out.reserve(qsizetype(256 + std::size_t(packet.rowCount()) * std::size_t(packet.columnCount()) * 16));
+    out.append(asciiOnly ? "<?xml version=\"1.0\" standalone=\"yes\"?>  "
+                         : "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  ");
+    out.append("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    std::vector<QByteArray> attrNames;
+    for (const FieldDef &column : packet.columns()) {
+        const QString attr = attributeName(column.name);
+        // Names cannot hold character references: a non-ASCII name is written as UTF-8 in either format.
+        QByteArray escapedAttr;
+        appendEscaped(escapedAttr, attr, false);
+        attrNames.push_back(escapedAttr);
+        out.append("<FIELD");
+        if (attr != column.name) {
+            QByteArray escapedName;
+            appendEscaped(escapedName, column.name, asciiOnly);
+            appendAttribute(out, "fieldname", escapedName);
+        }
+        appendAttribute(out, "attrname", escapedAttr);
+        appendAttribute(out, "fieldtype", typeName(column.type));
+        if (column.required)
+            appendAttribute(out, "required", "true");
+        if (column.readOnly || column.type == FieldType::AutoInc)
+            appendAttribute(out, "readonly", "true");
+        if (const char *subtype = subtypeName(column.type))
+            appendAttribute(out, "SUBTYPE", subtype);
+        if (column.type == FieldType::Bcd || column.type == FieldType::FmtBcd)
+            appendAttribute(out, "DECIMALS", QByteArray::number(column.decimals));
+        if (column.size > 0)
+            appendAttribute(out, "WIDTH", QByteArray::number(column.size));
+        out.append("/>");
+    }
+    out.append("</FIELDS><PARAMS");
+    for (const auto &[name, value] : packet.params) {
+        QByteArray escapedName, escapedValue;
+        appendEscaped(escapedName, name, false);
+        appendEscaped(escapedValue, value, asciiOnly);
+        out.append(' ');
+        out.append(escapedName);
+        out.append("=\"");
+        out.append(escapedValue);
+        out.append('"');
+    }
+    out.append("/></METADATA><ROWDATA>");
+    for (quint32 row = 0; row < packet.rowSlots(); ++row) {
+        if (packet.isDeleted(row))
+            continue;
+        out.append("<ROW");
+        const QVariant *cells = packet.row(row);
+        for (int c = 0; c < packet.columnCount(); ++c) {
+            if (!cells[c].isValid())
+                continue;
+            out.append(' ');
+            out.append(attrNames[std::size_t(c)]);
+            out.append("=\"");
+            appendValue(out, cells[c], packet.columns()[c], asciiOnly);
+            out.append('"');
+        }
+        out.append("/>");
+    }
+    out.append("</ROWDATA></DATAPACKET>");
+    return out;
+}
+
+void DataPacketWriter::writeFile(const QString &fileName, const DataPacket &packet, DataPacketFormat format)
+{
+    const QByteArray bytes = write(packet, format);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw TableError(TableError::Kind::FileError,
+                         u"Cannot write the data packet %1: %2"_s.arg(fileName, file.errorString()));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "tables/datapacket/DataPacket.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Writes a data packet the way Delphi programs do: the declaration, two spaces and the whole packet on
+// one line, nulls as absent attributes, Delphi's escapes. Throws TableError (FileError) when the file
+// cannot be written; the file is replaced atomically.
+class DataPacketWriter
+{
+public:
+    static QByteArray write(const DataPacket &packet, DataPacketFormat format);
+    static void writeFile(const QString &fileName, const DataPacket &packet, DataPacketFormat format);
+};

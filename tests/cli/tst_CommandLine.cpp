@@ -1,0 +1,164 @@
+#include "cli/CommandLine.h"
+
+#include "tables/ClientTable.h"
+#include "project/TDataModuleNXS.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome
+{
+    int code = 0;
+    QString out;
+    QString err;
+};
+
+Outcome run(const QStringList &arguments)
+{
+    Outcome outcome;
+    QTextStream out(&outcome.out);
+    QTextStream err(&outcome.err);
+    outcome.code = CommandLine(out, err).run(QStringList{u"nxproject"_s} + arguments);
+    return outcome;
+}
+
+QString corpus(const QString &name)
+{
+    return QStringLiteral(NX_TEST_DATA_DIR "/datapackets/") + name;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void showPrintsFieldsAndRecords();
+    void showJsonGivesOneObjectPerRecordInFieldOrder();
+    void convertRewritesInTheChosenEncoding_data();
+    void convertRewritesInTheChosenEncoding();
+    void checkLoadsAFileIntoItsProjectTable();
+    void badInputFailsWithAMessage_data();
+    void badInputFailsWithAMessage();
+};
+
+void TestCommandLine::showPrintsFieldsAndRecords()
+{
+    const Outcome outcome = run({u"show"_s, corpus(u"itasouza_ClientDataSet_temp.xml"_s)});
+    QCOMPARE(outcome.code, 0);
+    QVERIFY(outcome.out.contains(u"3 fields, 2 records"_s));
+    QVERIFY(outcome.out.contains(u"  nome  text(100)\n"_s));
+    QVERIFY(outcome.out.contains(u"id     | nome      | valor\n"_s));
+    QVERIFY(outcome.out.contains(u"(null) | nmnmcvmv  | 646\n"_s));
+}
+
+void TestCommandLine::showJsonGivesOneObjectPerRecordInFieldOrder()
+{
+    const Outcome outcome = run({u"show"_s, corpus(u"tgbalbino_clientes.xml"_s), u"--json"_s});
+    QCOMPARE(outcome.code, 0);
+    const QStringList lines = outcome.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[1].startsWith(u"{\"Nome\":\"v\",\"Identidade\":\"ppp\","_s));
+    const QJsonObject record = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+    QCOMPARE(record.value(u"Cidade"_s).toString(), u"Muriaé"_s);
+    QVERIFY(record.value(u"Complemento"_s).isNull());
+    QCOMPARE(QJsonDocument::fromJson(lines[0].toUtf8()).object().value(u"fields"_s).toArray().size(), 13);
+}
+
+void TestCommandLine::convertRewritesInTheChosenEncoding_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::newRow("utf8") << u"utf8"_s
+                          << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  ");
+    QTest::newRow("ansi") << u"ansi"_s << QByteArray("<?xml version=\"1.0\" standalone=\"yes\"?>  ");
+}
+
+void TestCommandLine::convertRewritesInTheChosenEncoding()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, declaration);
+    QTemporaryDir dir;
+    const QString output = dir.filePath(u"out.xml"_s);
+    const Outcome outcome =
+        run({u"convert"_s, corpus(u"bartbk_dados.xml"_s), u"--encoding"_s, encoding, u"-o"_s, output});
+    QCOMPARE(outcome.code, 0);
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(declaration));
+    ClientTable table;
+    table.LoadFromFile(output);
+    QCOMPARE(table.RecordCount(), 4);
+}
+
+void TestCommandLine::checkLoadsAFileIntoItsProjectTable()
+{
+    QTemporaryDir dir;
+    const QString members = QDir(dir.path()).filePath(u"Members.xml"_s);
+    {
+        TDataModuleNXS module(dir.path());
+        module.cdsMembers->CreateDataSet();
+        module.cdsMembers->Append();
+        module.cdsMembers->FieldByName(u"MemberID"_s)->setAsString(u"1203"_s);
+        module.cdsMembers->FieldByName(u"Group"_s)->setAsInteger(12);
+        module.cdsMembers->FieldByName(u"Address"_s)->setAsInteger(3);
+        module.cdsMembers->Post();
+        module.cdsMembers->SaveToFile(members);
+    }
+    const Outcome fits = run({u"check"_s, members, u"--table"_s, u"cdsMembers"_s});
+    QCOMPARE(fits.code, 0);
+    QCOMPARE(fits.out, members + u": loads into cdsMembers with 1 record(s)\n"_s);
+
+    // A file of another program lacks the columns the members table needs.
+    const Outcome foreign = run({u"check"_s, corpus(u"tgbalbino_clientes.xml"_s), u"--table"_s, u"cdsMembers"_s});
+    QCOMPARE(foreign.code, 1);
+    QVERIFY2(foreign.err.contains(u"tgbalbino_clientes.xml"_s), qPrintable(foreign.err));
+
+    const Outcome unknown = run({u"check"_s, members, u"--table"_s, u"cdsNothing"_s});
+    QCOMPARE(unknown.code, 2);
+    QVERIFY2(unknown.err.contains(u"no project table 'cdsNothing'; the tables are: cdsMembers"_s),
+             qPrintable(unknown.err));
+    QCOMPARE(run({u"check"_s, members}).code, 2);
+}
+
+void TestCommandLine::badInputFailsWithAMessage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no command") << QStringList{} << 2 << u"no command given"_s;
+    QTest::newRow("unknown command") << QStringList{u"frob"_s, u"x"_s} << 2 << u"unknown command 'frob'"_s;
+    QTest::newRow("missing file") << QStringList{u"show"_s, u"/nonexistent/x.xml"_s} << 1
+                                  << u"Cannot open the data packet /nonexistent/x.xml"_s;
+    QTest::newRow("not a data packet")
+        << QStringList{u"show"_s, corpus(u"SOURCES.md"_s)} << 1 << corpus(u"SOURCES.md"_s) + u":1:"_s;
+    QTest::newRow("unknown encoding") << QStringList{u"convert"_s,    corpus(u"bartbk_dados.xml"_s),
+                                                     u"--encoding"_s, u"latin9"_s,
+                                                     u"-o"_s,         u"/tmp/never.xml"_s}
+                                      << 2 << u"unknown encoding 'latin9'"_s;
+    QTest::newRow("convert without output") << QStringList{u"convert"_s, corpus(u"bartbk_dados.xml"_s)} << 2
+                                            << u"convert needs --encoding and -o"_s;
+}
+
+void TestCommandLine::badInputFailsWithAMessage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const Outcome outcome = run(arguments);
+    QCOMPARE(outcome.code, code);
+    QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
+    QVERIFY(outcome.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_CommandLine.moc"

@@ -1,0 +1,227 @@
+#include "platform/core/IniFile.h"
+
+#include "tools/testkit/TempProgramDir.h"
+
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsWithProfileSemantics_data();
+    void readsWithProfileSemantics();
+    void readsIntegers_data();
+    void readsIntegers();
+    void writeTouchesOnlyItsOwnLine_data();
+    void writeTouchesOnlyItsOwnLine();
+    void firstWriteCreatesTheFile();
+    void readsAndKeepsAFileOfTheOldWindowsProgram();
+    void keepsCharactersWindows1252CannotHold();
+    void valuesWithBlanksOrQuotesRoundTrip_data();
+    void valuesWithBlanksOrQuotesRoundTrip();
+    void refusesTextThatWouldBreakTheFile();
+    void failedWriteRaisesAndKeepsTheOldFile();
+    void writeInterruptedMidwayLeavesTheOldFileIntact();
+};
+
+void TestIniFile::readsWithProfileSemantics_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray basic = "[Server]\nHost=10.0.0.5\nPort = 10001 \n";
+    QTest::newRow("exact names") << basic << u"Server"_s << u"Host"_s << u"10.0.0.5"_s;
+    QTest::newRow("names without case") << basic << u"SERVER"_s << u"host"_s << u"10.0.0.5"_s;
+    QTest::newRow("blanks around value") << basic << u"Server"_s << u"Port"_s << u"10001"_s;
+    QTest::newRow("missing key") << basic << u"Server"_s << u"Access"_s << u"<default>"_s;
+    QTest::newRow("missing section") << basic << u"SDAction"_s << u"Group"_s << u"<default>"_s;
+    QTest::newRow("empty value is a value") << QByteArray("[s]\nk=\n") << u"s"_s << u"k"_s << QString(u""_s);
+    QTest::newRow("first key wins") << QByteArray("[s]\nk=1\nK=2\n") << u"s"_s << u"k"_s << u"1"_s;
+    QTest::newRow("first section wins") << QByteArray("[s]\na=1\n[S]\nk=2\n") << u"s"_s << u"k"_s
+                                        << u"<default>"_s;
+    QTest::newRow("key of another section") << QByteArray("[a]\nk=1\n[b]\n") << u"b"_s << u"k"_s << u"<default>"_s;
+    QTest::newRow("comment is no key") << QByteArray("[s]\n;k=1\n") << u"s"_s << u";k"_s << u"<default>"_s;
+    QTest::newRow("enclosing quotes dropped") << QByteArray("[s]\nk=\" a \"\n") << u"s"_s << u"k"_s << u" a "_s;
+    QTest::newRow("blanks around section name") << QByteArray("[ s ]\nk=v\n") << u"s"_s << u"k"_s << u"v"_s;
+    QTest::newRow("no trailing line break") << QByteArray("[s]\nk=v") << u"s"_s << u"k"_s << u"v"_s;
+}
+
+void TestIniFile::readsWithProfileSemantics()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    TempProgramDir dir;
+    dir.write(u"t.ini"_s, file);
+    QCOMPARE(IniFile(dir.file(u"t.ini"_s)).readString(section, key, u"<default>"_s), expected);
+}
+
+void TestIniFile::readsIntegers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("number") << u"12"_s << 12;
+    QTest::newRow("negative") << u"-3"_s << -3;
+    QTest::newRow("letters") << u"abc"_s << 99;
+    QTest::newRow("number and letters") << u"12a"_s << 99;
+    QTest::newRow("fraction") << u"1.5"_s << 99;
+    QTest::newRow("hexadecimal") << u"0x10"_s << 99;
+    QTest::newRow("empty") << QString() << 99;
+    QTest::newRow("beyond 32 bits") << u"4294967296"_s << 99;
+}
+
+void TestIniFile::readsIntegers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    TempProgramDir dir;
+    dir.write(u"t.ini"_s, "[SDAction]\nGroup=" + text.toUtf8() + "\n");
+    QCOMPARE(IniFile(dir.file(u"t.ini"_s)).readInteger(u"SDAction"_s, u"Group"_s, 99), expected);
+}
+
+void TestIniFile::writeTouchesOnlyItsOwnLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray file = "; settings\n[Server]\nHost=a\n\n[SDAction]\nGroup=5\n\n[Other]\nx=1\n";
+    QTest::newRow("replace a key") << file << u"server"_s << u"HOST"_s
+                                   << QByteArray("; settings\n[Server]\nHost=NEW\n\n[SDAction]\nGroup=5\n\n[Other]\nx=1\n");
+    QTest::newRow("add a key after the section's last line")
+        << file << u"SDAction"_s << u"Address"_s
+        << QByteArray("; settings\n[Server]\nHost=a\n\n[SDAction]\nGroup=5\nAddress=NEW\n\n[Other]\nx=1\n");
+    QTest::newRow("add a section at the end")
+        << file << u"Maker"_s << u"URL"_s
+        << QByteArray("; settings\n[Server]\nHost=a\n\n[SDAction]\nGroup=5\n\n[Other]\nx=1\n[Maker]\nURL=NEW\n");
+    QTest::newRow("only the first of two equal keys")
+        << QByteArray("[s]\nk=1\nk=2\n") << u"s"_s << u"k"_s << QByteArray("[s]\nk=NEW\nk=2\n");
+    QTest::newRow("add to the last section without a final line break")
+        << QByteArray("[s]\na=1") << u"s"_s << u"b"_s << QByteArray("[s]\na=1\nb=NEW");
+}
+
+void TestIniFile::writeTouchesOnlyItsOwnLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, after);
+    TempProgramDir dir;
+    dir.write(u"t.ini"_s, before);
+    IniFile(dir.file(u"t.ini"_s)).writeString(section, key, u"NEW"_s);
+    QCOMPARE(dir.read(u"t.ini"_s), after);
+}
+
+void TestIniFile::firstWriteCreatesTheFile()
+{
+    TempProgramDir dir;
+    IniFile ini(dir.file(u"NXMessages.ini"_s));
+    QCOMPARE(ini.readString(u"Server"_s, u"Host"_s, u"d"_s), u"d"_s);
+    QVERIFY(!dir.exists(u"NXMessages.ini"_s));
+    ini.writeString(u"Server"_s, u"Host"_s, u"h"_s);
+    ini.writeInteger(u"SDAction"_s, u"Group"_s, 7);
+    QCOMPARE(dir.read(u"NXMessages.ini"_s), QByteArray("[Server]\nHost=h\n[SDAction]\nGroup=7\n"));
+}
+
+void TestIniFile::readsAndKeepsAFileOfTheOldWindowsProgram()
+{
+    TempProgramDir dir;
+    // Windows-1252, CRLF: "Zoë" as the host.
+    dir.write(u"t.ini"_s, "[Server]\r\nHost=Zo\xEB\r\nPort=10001\r\n");
+    IniFile ini(dir.file(u"t.ini"_s));
+    QCOMPARE(ini.readString(u"Server"_s, u"Host"_s, QString()), u"Zoë"_s);
+    ini.writeString(u"Server"_s, u"Port"_s, u"Café"_s);
+    QCOMPARE(dir.read(u"t.ini"_s), QByteArray("[Server]\r\nHost=Zo\xEB\r\nPort=Caf\xE9\r\n"));
+}
+
+void TestIniFile::keepsCharactersWindows1252CannotHold()
+{
+    TempProgramDir dir;
+    dir.write(u"t.ini"_s, "[Server]\r\nHost=Zo\xEB\r\n");
+    IniFile ini(dir.file(u"t.ini"_s));
+    ini.writeString(u"Server"_s, u"Access"_s, u"Ω1"_s);
+    QCOMPARE(ini.readString(u"Server"_s, u"Host"_s, QString()), u"Zoë"_s);
+    QCOMPARE(ini.readString(u"Server"_s, u"Access"_s, QString()), u"Ω1"_s);
+    QVERIFY(dir.read(u"t.ini"_s).startsWith("\xEF\xBB\xBF"));
+}
+
+void TestIniFile::valuesWithBlanksOrQuotesRoundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("leading blank") << u" 6583"_s;
+    QTest::newRow("trailing blank") << u"6583 "_s;
+    QTest::newRow("quoted") << u"\"x\""_s;
+    QTest::newRow("single quote inside") << u"it's"_s;
+    QTest::newRow("equals sign") << u"a=b"_s;
+    QTest::newRow("semicolon") << u";x"_s;
+}
+
+void TestIniFile::valuesWithBlanksOrQuotesRoundTrip()
+{
+    QFETCH(QString, value);
+    TempProgramDir dir;
+    IniFile ini(dir.file(u"t.ini"_s));
+    ini.writeString(u"Server"_s, u"Access"_s, value);
+    QCOMPARE(ini.readString(u"Server"_s, u"Access"_s, QString()), value);
+}
+
+void TestIniFile::refusesTextThatWouldBreakTheFile()
+{
+    TempProgramDir dir;
+    dir.write(u"t.ini"_s, "[s]\nk=1\n");
+    IniFile ini(dir.file(u"t.ini"_s));
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString(u"s"_s, u"k"_s, u"1\n[evil]"_s));
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString(u"s"_s, u"a=b"_s, u"1"_s));
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString(u"s]x"_s, u"k"_s, u"1"_s));
+    QCOMPARE(dir.read(u"t.ini"_s), QByteArray("[s]\nk=1\n"));
+}
+
+void TestIniFile::failedWriteRaisesAndKeepsTheOldFile()
+{
+    TempProgramDir dir;
+    IniFile ini(dir.file(u"missing-folder/t.ini"_s));
+    try {
+        ini.writeString(u"s"_s, u"k"_s, u"v"_s);
+        QFAIL("no error raised");
+    } catch (const IniWriteError &error) {
+        QVERIFY2(error.message().contains(u"missing-folder/t.ini"_s), qPrintable(error.message()));
+    }
+}
+
+void TestIniFile::writeInterruptedMidwayLeavesTheOldFileIntact()
+{
+    TempProgramDir dir;
+    const QByteArray old = "[Server]\nHost=old\n";
+    dir.write(u"t.ini"_s, old);
+
+    // Let the disk "fill up" part-way through the new file.
+    struct rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        IniFile(dir.file(u"t.ini"_s)).writeString(u"Server"_s, u"Host"_s, QString(4096, u'x'));
+    } catch (const IniWriteError &) {
+        raised = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(raised);
+    QCOMPARE(dir.read(u"t.ini"_s), old);
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_IniFile.moc"

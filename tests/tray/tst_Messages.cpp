@@ -1,0 +1,392 @@
+#include "tests/support/LogRecorder.h"
+#include "tests/support/MessagesFixture.h"
+
+#include "desktop/StyleManager.h"
+#include "platform/core/Timer.h"
+#include "desktop/TrayIcon.h"
+#include "update/UpdateCheck.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FakeUpdateCheck : public UpdateCheck
+{
+public:
+    void Check4Update(const QString &application, int localRelease) override
+    {
+        calls.append(application + u'/' + QString::number(localRelease));
+    }
+    bool updateReady() const override { return ready; }
+
+    QStringList calls;
+    bool ready = false;
+};
+
+// The window after start-up: shown, with the splash over it.
+struct StartedWindow : MessagesFixture
+{
+    explicit StartedWindow(bool trayHost = true) : MessagesFixture(trayHost)
+    {
+        window->attachForms(&updates, nullptr);
+        window->showAtStartup();
+    }
+    FakeUpdateCheck updates;
+};
+
+bool outOfSight(const TMessages &w)
+{
+    return !w.isVisible() || w.isMinimized();
+}
+
+} // namespace
+
+class TestMessages : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startsWithTheDesignedStateAndSplash();
+    void trayIconAndMenu();
+    void autoHideLeavesOnlyTheTrayIcon();
+    void restoreAfterAutoHideOrMinimiseRunsNoFirstShow_data();
+    void restoreAfterAutoHideOrMinimiseRunsNoFirstShow();
+    void restoreAfterHideRunsTheFirstShowAgain();
+    void onlyTheLeftButtonRestores();
+    void hideAlsoClosesTheNewCodeBox();
+    void withoutTrayTheWindowWaitsOnTheTaskbar();
+    void exitWithAWrongCodeIsRefused();
+    void exitWithTheCodeAsksAndNoKeepsRunning();
+    void autoCloseSkipsTheQuestion();
+    void everyCloseRequestAsksTheQuestion();
+    void eventListStartsWithProgramStartedAndClears();
+    void onlineDataEnlargesButKeepsAHiddenWindowHidden();
+    void updateIndicatorTicksOncePerShow();
+    void linksOpenTheMakersPagesAndIgnoreErrors();
+    void controlsHaveAccessibleNames();
+    void auricStyleAppliesAndKeepsTheCodeMasked();
+    void missingStyleSaysSoAndKeepsTheDefaultLook();
+};
+
+void TestMessages::startsWithTheDesignedStateAndSplash()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    QCOMPARE(w.windowTitle(), u"Norvex ServerMessages  v3.0.2"_s);
+    QCOMPARE(w.firstShowCount(), 1);
+    QCOMPARE(f.updates.calls, QStringList{u"NXSXEServerMessages/2"_s});
+    QVERIFY(w.tiUpdate->isEnabled());
+    QVERIFY(w.HideTimer->isEnabled());
+    QVERIFY(w.TimerReconnect->isEnabled());
+    QVERIFY(!w.TCPTimer->isEnabled());
+    QCOMPARE(w.ReconnectVar, 175);
+    QVERIFY(w.panCall->isVisible());
+    QCOMPARE(w.panCall->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(w.frameGeometry().height(), 400);
+    QVERIFY(!w.imgConnected->isVisible() && !w.imgDisconnected->isVisible());
+    QVERIFY(!w.imgUpdateOK->isVisible() && !w.imgUpdateNOK->isVisible());
+    QVERIFY(!w.gbNewCode->isVisible());
+    QCOMPARE(w.edCode->text(), u"edCode"_s);
+    QCOMPARE(w.edCode->displayText(), u"******"_s);
+    QVERIFY(!w.AutoClose && !w.Online && !w.ConnectionStatus);
+    QVERIFY(w.windowFlags().testFlag(Qt::Tool)); // no taskbar entry while a tray holds the program
+}
+
+void TestMessages::trayIconAndMenu()
+{
+    MessagesFixture f;
+    const TrayIcon &tray = f.window->trayIcon();
+    QVERIFY(tray.isVisible());
+    QCOMPARE(tray.hint(), u"Norvex Server wait for connection"_s);
+    QCOMPARE(tray.balloonTitle(), u"Norvex Server Messages"_s);
+    QCOMPARE(tray.balloonHint(), u"Norvex Server "_s);
+    QStringList items;
+    for (const QAction *action : f.window->PopupMenu1->actions())
+        items.append(action->isSeparator() ? u"-"_s : action->text());
+    QCOMPARE(items, (QStringList{u"Online data"_s, u"Minimaliseren"_s, u"-"_s, u"Bezoek onze website"_s,
+                                 u"About..."_s, u"-"_s, u"Afsluiten"_s}));
+}
+
+void TestMessages::autoHideLeavesOnlyTheTrayIcon()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    w.HideTimerTimer();
+    QVERIFY(!w.HideTimer->isEnabled());
+    QVERIFY(!w.panCall->isVisible());
+    QVERIFY(outOfSight(w));
+    QVERIFY(w.trayIcon().isVisible());
+    QVERIFY(w.isFormVisible());
+}
+
+void TestMessages::restoreAfterAutoHideOrMinimiseRunsNoFirstShow_data()
+{
+    QTest::addColumn<bool>("autoHide");
+    QTest::newRow("auto-hide") << true;
+    QTest::newRow("Minimaliseren") << false;
+}
+
+void TestMessages::restoreAfterAutoHideOrMinimiseRunsNoFirstShow()
+{
+    QFETCH(bool, autoHide);
+    StartedWindow f;
+    TMessages &w = *f.window;
+    if (autoHide)
+        w.HideTimerTimer();
+    else
+        w.Minimaliseren1Click();
+    QVERIFY(outOfSight(w));
+    w.TrayIcon1MouseDown(Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.isMinimized());
+    QCOMPARE(w.firstShowCount(), 1);
+    QCOMPARE(f.updates.calls.size(), 1);
+    // The splash panel never comes back after the auto-hide.
+    QCOMPARE(w.panCall->isVisible(), !autoHide);
+}
+
+void TestMessages::restoreAfterHideRunsTheFirstShowAgain()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    w.HideTimerTimer();
+    w.TrayIcon1MouseDown(Qt::LeftButton);
+    w.tiUpdateTimer();
+    w.btnCloseClick();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.isFormVisible());
+    w.TrayIcon1MouseDown(Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.firstShowCount(), 2);
+    QCOMPARE(f.updates.calls.size(), 2);
+    QVERIFY(w.tiUpdate->isEnabled());
+}
+
+void TestMessages::onlyTheLeftButtonRestores()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    w.btnCloseClick();
+    w.TrayIcon1MouseDown(Qt::RightButton);
+    w.TrayIcon1MouseDown(Qt::MiddleButton);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.firstShowCount(), 1);
+}
+
+void TestMessages::hideAlsoClosesTheNewCodeBox()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    w.edCode->setText(u"6583"_s);
+    w.lblChangeCodesClick();
+    QVERIFY(w.gbNewCode->isVisible());
+    w.btnCloseClick();
+    w.TrayIcon1MouseDown(Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.gbNewCode->isVisible());
+
+    // Minimaliseren leaves the box as it was.
+    w.lblChangeCodesClick();
+    w.Minimaliseren1Click();
+    w.TrayIcon1MouseDown(Qt::LeftButton);
+    QVERIFY(w.gbNewCode->isVisible());
+}
+
+void TestMessages::withoutTrayTheWindowWaitsOnTheTaskbar()
+{
+    LogRecorder log;
+    StartedWindow f(false);
+    TMessages &w = *f.window;
+    QVERIFY(!w.windowFlags().testFlag(Qt::Tool));
+    w.HideTimerTimer();
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isMinimized());
+    w.btnCloseClick();
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isMinimized());
+    QCOMPARE(log.messages().count(u"No notification area on this desktop: the window is minimised to the taskbar"_s),
+             1);
+    // Bringing it back from the taskbar is the restore a tray click would be.
+    w.setWindowState(Qt::WindowNoState);
+    QVERIFY(!w.isApplicationMinimized());
+    QVERIFY(w.isFormVisible());
+    QCOMPARE(w.firstShowCount(), 2);
+}
+
+void TestMessages::exitWithAWrongCodeIsRefused()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    QSignalSpy closed(&w, &TMessages::closed);
+    w.Afsluiten1Click();
+    w.edCode->setText(u"6583"_s);
+    w.edCode->setText(u"65831"_s);
+    w.Afsluiten1Click();
+    QCOMPARE(f.dialogs.messages,
+             QStringList(2, u"Je hebt geen rechten om de serververbinding te verbreken."_s));
+    QVERIFY(f.dialogs.questions.isEmpty());
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(w.isVisible());
+}
+
+void TestMessages::exitWithTheCodeAsksAndNoKeepsRunning()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    QSignalSpy closed(&w, &TMessages::closed);
+    w.edCode->setText(u"6583"_s);
+    f.dialogs.answers = {false, true};
+    w.Afsluiten1Click();
+    QCOMPARE(f.dialogs.questions,
+             QStringList{u"Ben je zeker om het programma te stoppen?\rAlle verbindingen zullen verbroken worden!\r"
+                         u"Neem contact op met Serverbeheerder als je niet zeker bent!"_s});
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.TimerReconnect->isEnabled());
+
+    w.Afsluiten1Click();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!w.isVisible());
+}
+
+void TestMessages::autoCloseSkipsTheQuestion()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    QSignalSpy closed(&w, &TMessages::closed);
+    w.AutoClose = true;
+    w.close();
+    QVERIFY(f.dialogs.questions.isEmpty());
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestMessages::everyCloseRequestAsksTheQuestion()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    QSignalSpy closed(&w, &TMessages::closed);
+    w.btnCloseClick();
+    w.close(); // e.g. the session ends while the window is in the tray
+    QCOMPARE(f.dialogs.questions.size(), 1);
+    QCOMPARE(closed.count(), 0);
+}
+
+void TestMessages::eventListStartsWithProgramStartedAndClears()
+{
+    MessagesFixture f;
+    TMessages &w = *f.window;
+    QCOMPARE(w.lbEvents->count(), 1);
+    QVERIFY2(QRegularExpression(u"^Program Started \\d{1,2}:\\d{2}:\\d{2}"_s)
+                 .match(w.lbEvents->item(0)->text())
+                 .hasMatch(),
+             qPrintable(w.lbEvents->item(0)->text()));
+    w.Button1Click();
+    QCOMPARE(w.lbEvents->count(), 0);
+    w.AddEventLine(u"Reconnect via timer"_s);
+    QCOMPARE(w.lbEvents->count(), 1);
+    QVERIFY(w.lbEvents->item(0)->text().startsWith(u"Reconnect via timer "_s));
+}
+
+void TestMessages::onlineDataEnlargesButKeepsAHiddenWindowHidden()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    w.btnCloseClick();
+    w.Onlinedata1Click();
+    QVERIFY(w.Online);
+    QVERIFY(!w.isVisible());
+    w.TrayIcon1MouseDown(Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.frameGeometry().height(), 500);
+    QVERIFY(w.panOnline->isVisible());
+}
+
+void TestMessages::updateIndicatorTicksOncePerShow()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    f.updates.ready = true;
+    w.tiUpdateTimer();
+    QVERIFY(!w.tiUpdate->isEnabled());
+    QCOMPARE(w.lblUpdate->text(), u"Update Niet OK"_s);
+    QVERIFY(w.imgUpdateNOK->isVisible());
+    QVERIFY(!w.imgUpdateOK->isVisible());
+
+    // A later show with the other outcome leaves both thumbs in sight.
+    w.btnCloseClick();
+    w.TrayIcon1MouseDown(Qt::LeftButton);
+    f.updates.ready = false;
+    w.tiUpdateTimer();
+    QCOMPARE(w.lblUpdate->text(), u"Update OK"_s);
+    QVERIFY(w.imgUpdateOK->isVisible());
+    QVERIFY(w.imgUpdateNOK->isVisible());
+}
+
+void TestMessages::linksOpenTheMakersPagesAndIgnoreErrors()
+{
+    LogRecorder log;
+    MessagesFixture f;
+    f.window->Bezoekonzewebsite1Click();
+    f.window->imgHelpClick();
+    QCOMPARE(f.shell.opened, (QList<QUrl>{QUrl(u"http://127.0.0.1:1/"_s),
+                                          QUrl(u"http://127.0.0.1:1/SrvMsgManualNL/Introductie.html"_s)}));
+    f.shell.fail = true;
+    f.window->imgHelpClick();
+    QVERIFY(f.dialogs.messages.isEmpty() && f.dialogs.errors.isEmpty());
+    QCOMPARE(log.messages().size(), 1);
+}
+
+void TestMessages::controlsHaveAccessibleNames()
+{
+    MessagesFixture f;
+    TMessages &w = *f.window;
+    const auto named = [](const QWidget *widget, const QString &name) {
+        QCOMPARE(widget->accessibleName(), name);
+    };
+    named(w.edHost, u"Verbind met server"_s);
+    named(w.edPort, u"Poort"_s);
+    named(w.edActGr, u"Groep"_s);
+    named(w.edActAd, u"Adres"_s);
+    named(w.cbbFunct, u"Functie"_s);
+    named(w.edCode, u"Geef code"_s);
+    named(w.edNewCode, u"Nieuwe code"_s);
+    named(w.cbAutoConnection, u"Probeer automatisch verbinding te maken"_s);
+    for (QWidget *picture : {static_cast<QWidget *>(w.imgConnected), static_cast<QWidget *>(w.imgDisconnected),
+                             static_cast<QWidget *>(w.imgLogo), static_cast<QWidget *>(w.lbEvents)})
+        QVERIFY2(!picture->accessibleName().isEmpty(), qPrintable(picture->objectName()));
+}
+
+void TestMessages::auricStyleAppliesAndKeepsTheCodeMasked()
+{
+    FakeDialogs dialogs;
+    QVERIFY(StyleManager::TrySetStyle(u"Auric"_s, dialogs));
+    QVERIFY(dialogs.errors.isEmpty());
+    QVERIFY(qApp->styleSheet().contains(u"QGroupBox"_s));
+    MessagesFixture f;
+    QCOMPARE(f.window->edCode->displayText(), u"******"_s);
+    qApp->setStyleSheet(QString());
+}
+
+void TestMessages::missingStyleSaysSoAndKeepsTheDefaultLook()
+{
+    FakeDialogs dialogs;
+    const QString before = qApp->styleSheet();
+    QVERIFY(!StyleManager::TrySetStyle(u"Nowhere"_s, dialogs));
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY(dialogs.errors.first().contains(u"Nowhere"_s));
+    QCOMPARE(qApp->styleSheet(), before);
+}
+
+QTEST_MAIN(TestMessages)
+#include "tst_Messages.moc"

@@ -1,0 +1,424 @@
+// The main window's server link against a real loopback server; the timer handlers are driven
+// directly, one call a tick.
+#include "tray/link/LinkLogLines.h"
+#include "tests/support/TelegramMatchCases.h"
+#include "platform/net/TcpClient.h"
+#include "platform/net/ThreadComponent.h"
+#include "platform/core/Timer.h"
+#include "desktop/TrayIcon.h"
+#include "tools/testkit/FakeDialogs.h"
+#include "tests/support/FakePower.h"
+#include "tools/testkit/FakeShell.h"
+#include "tests/support/LogRecorder.h"
+#include "tools/testkit/TempProgramDir.h"
+#include "tools/norvex-sim/TelegramServer.h"
+#include "tray/link/Telegram.h"
+#include "tray/TMessages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Enabled in its own right; the settings panel around it stays locked until the code is given.
+bool editable(const QWidget *widget)
+{
+    return !widget->testAttribute(Qt::WA_ForceDisabled);
+}
+
+} // namespace
+
+class TestServerLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void firstAttemptOnTheSixthTick();
+    void failedAttemptShowsDisconnectedAndRetries181TicksLater();
+    void serverCloseIsNoticedByTheLinkCheckAndReconnectedSixTicksLater();
+    void silentLinkIsReopenedAfter181Ticks();
+    void anyTelegramResetsTheCounter();
+    void manualDisconnectLeavesTheCounterRunning();
+    void untickedAutomaticConnectionStopsCounting();
+    void portOfLettersUsesPort10001();
+    void emptyHostTriesNothing();
+    void disconnectedHandlingRunsTwiceAfterAnOpenLink();
+    void telegramMatch_data();
+    void telegramMatch();
+    void threeBytesInOneGoWaitForTheirPartner();
+    void telegramsArrivingTogetherAreAllHandled();
+    void addressOfLettersClosesTheLinkOnEveryTelegram();
+    void refusedPrivilegeClosesTheLinkWithoutPowerOff();
+    void loneByteReaderEndsOnDisconnectAndSparesTheNextLink();
+    void closingTheWindowClosesTheLinkAndFreesTheReader();
+
+private:
+    void createWindow(const QString &host, const QString &port);
+    void connectNow();
+    void tick(int times);
+    int connectAttempts() const;
+    bool shownConnected() const;
+    bool shownDisconnected() const;
+
+    std::unique_ptr<TempProgramDir> m_dir;
+    std::unique_ptr<TelegramServer> m_server;
+    std::unique_ptr<LogRecorder> m_log;
+    FakeDialogs m_dialogs;
+    FakeShell m_shell;
+    FakePower m_power;
+    std::unique_ptr<TMessages> m_window;
+    int m_serverClientsSeen = 0;
+};
+
+void TestServerLink::init()
+{
+    m_dialogs = FakeDialogs();
+    m_power = FakePower();
+    m_dir = std::make_unique<TempProgramDir>();
+    m_server = std::make_unique<TelegramServer>();
+    QVERIFY(m_server->listen(0));
+    m_serverClientsSeen = 0;
+    connect(m_server.get(), &TelegramServer::message, this, [this](const QString &text) {
+        if (text.startsWith(u"client connected"_s))
+            ++m_serverClientsSeen;
+    });
+    m_log = std::make_unique<LogRecorder>();
+    createWindow(u"127.0.0.1"_s, QString::number(m_server->port()));
+}
+
+void TestServerLink::cleanup()
+{
+    m_window.reset();
+    m_log.reset();
+    m_server.reset();
+    m_dir.reset();
+}
+
+void TestServerLink::createWindow(const QString &host, const QString &port)
+{
+    m_dir->write(u"NXMessages.ini"_s, u"[Server]\nHost=%1\nPort=%2\n[SDAction]\nGroup=5\nAddress=0\nFunction=Reset\n"_s
+                                          .arg(host, port)
+                                          .toUtf8());
+    m_window.reset();
+    m_window = std::make_unique<TMessages>(
+        MessagesServices{m_dir->path(), m_dialogs, m_shell, false, MakerSite::fromSettings(m_dir->path()), m_power});
+    // The test is the clock: no timer reaches a handler by itself.
+    for (Timer *timer : {m_window->TCPTimer, m_window->TimerReconnect, m_window->HideTimer, m_window->BalloonTimer,
+                         m_window->tiUpdate})
+        disconnect(timer, &Timer::timeout, m_window.get(), nullptr);
+}
+
+void TestServerLink::tick(int times)
+{
+    for (int i = 0; i < times; ++i)
+        m_window->TimerReconnectTimer();
+}
+
+void TestServerLink::connectNow()
+{
+    m_window->btnConnectClick();
+    QVERIFY(m_window->ConnectionStatus);
+    QTRY_COMPARE(m_server->clientCount(), 1);
+}
+
+int TestServerLink::connectAttempts() const
+{
+    return int(m_log->messages().count(LinkLogLines::ClientConnected)
+               + m_log->messages().filter(u"failed"_s).size());
+}
+
+bool TestServerLink::shownConnected() const
+{
+    const TMessages &w = *m_window;
+    return w.ConnectionStatus && !w.imgConnected->isHidden() && w.imgDisconnected->isHidden()
+           && w.btnConnect->text() == u"Disconnect"_s && !editable(w.edHost) && !editable(w.edPort)
+           && w.TrayIcon1->hint() == u"Norvex Server verbonden"_s
+           && w.TrayIcon1->balloonHint() == u"Norvex Server verbonden"_s && w.TCPTimer->isEnabled()
+           && w.TcpThread->Active();
+}
+
+bool TestServerLink::shownDisconnected() const
+{
+    const TMessages &w = *m_window;
+    return !w.ConnectionStatus && w.imgConnected->isHidden() && !w.imgDisconnected->isHidden()
+           && w.btnConnect->text() == u"Connect"_s && editable(w.edHost) && editable(w.edPort)
+           && w.TrayIcon1->hint() == u"Norvex Server niet verbonden"_s
+           && w.TrayIcon1->balloonHint() == u"Norvex Server niet verbonden"_s && !w.TCPTimer->isEnabled();
+}
+
+void TestServerLink::firstAttemptOnTheSixthTick()
+{
+    QCOMPARE(m_window->ReconnectVar, 175);
+    QVERIFY(m_window->TimerReconnect->isEnabled());
+    QCOMPARE(m_window->TrayIcon1->hint(), u"Norvex Server wait for connection"_s);
+    tick(5);
+    QCOMPARE(m_window->lblReconnect->text(), u"180"_s);
+    QCOMPARE(connectAttempts(), 0);
+    QVERIFY(m_window->imgConnected->isHidden() && m_window->imgDisconnected->isHidden());
+
+    tick(1);
+    QVERIFY(shownConnected());
+    QCOMPARE(m_window->ReconnectVar, 0);
+    QCOMPARE(m_window->lblReconnect->text(), u"0"_s);
+    QVERIFY(m_window->BalloonTimer->isEnabled());
+    QTRY_COMPARE(m_server->clientCount(), 1);
+    QCOMPARE(m_log->messages().count(LinkLogLines::ClientConnected), 1);
+    QCOMPARE(m_window->lbEvents->item(m_window->lbEvents->count() - 1)->text().section(u' ', 0, 2),
+             u"Reconnect via timer"_s);
+}
+
+void TestServerLink::failedAttemptShowsDisconnectedAndRetries181TicksLater()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QString closedPort = QString::number(probe.serverPort());
+    probe.close();
+    createWindow(u"127.0.0.1"_s, closedPort);
+
+    tick(6);
+    QCOMPARE(connectAttempts(), 1);
+    QVERIFY(shownDisconnected());
+    QCOMPARE(m_window->ReconnectVar, 0);
+    QVERIFY(m_dialogs.messages.isEmpty() && m_dialogs.errors.isEmpty());
+    QCOMPARE(m_window->BalloonTimer->isEnabled(), true);
+
+    tick(180);
+    QCOMPARE(connectAttempts(), 1);
+    QCOMPARE(m_window->lblReconnect->text(), u"180"_s);
+    tick(1);
+    QCOMPARE(connectAttempts(), 2);
+    QCOMPARE(m_window->ReconnectVar, 0);
+}
+
+void TestServerLink::serverCloseIsNoticedByTheLinkCheckAndReconnectedSixTicksLater()
+{
+    connectNow();
+    m_window->TCPTimerTimer();
+    QVERIFY(shownConnected());
+
+    m_server->closeClients();
+    QTRY_VERIFY(!m_window->TCPClient->Connected());
+    m_window->TCPTimerTimer();
+    QVERIFY(shownDisconnected());
+    QCOMPARE(m_window->ReconnectVar, 175);
+
+    tick(5);
+    QVERIFY(!m_window->ConnectionStatus);
+    tick(1);
+    QVERIFY(shownConnected());
+    QTRY_COMPARE(m_server->clientCount(), 1);
+}
+
+void TestServerLink::silentLinkIsReopenedAfter181Ticks()
+{
+    connectNow();
+    m_window->ReconnectVar = 0;
+    m_window->lbEvents->clear();
+    tick(180);
+    QVERIFY(shownConnected());
+    QCOMPARE(m_window->lbEvents->count(), 0);
+    QCOMPARE(m_serverClientsSeen, 1);
+
+    tick(1);
+    QVERIFY(shownConnected());
+    QCOMPARE(m_window->lbEvents->count(), 1);
+    QVERIFY(m_window->lbEvents->item(0)->text().startsWith(u"Reconnect via timer "_s));
+    QTRY_COMPARE(m_serverClientsSeen, 2);
+    QTRY_COMPARE(m_server->clientCount(), 1);
+}
+
+void TestServerLink::anyTelegramResetsTheCounter()
+{
+    connectNow();
+    m_window->ReconnectVar = 0;
+    tick(50);
+    QCOMPARE(m_window->ReconnectVar, 50);
+    m_server->send(Telegram::of(9, 77, 3).bytes());
+    QTRY_COMPARE(m_window->ReconnectVar, 0);
+    QVERIFY(m_power.privilegeCalls.isEmpty());
+    QCOMPARE(m_power.powerOffs, 0);
+    QVERIFY(shownConnected());
+}
+
+void TestServerLink::manualDisconnectLeavesTheCounterRunning()
+{
+    connectNow();
+    m_window->ReconnectVar = 0;
+    tick(10);
+    m_window->btnConnectClick();
+    QVERIFY(shownDisconnected());
+    QTRY_COMPARE(m_server->clientCount(), 0);
+    tick(1);
+    QCOMPARE(m_window->ReconnectVar, 11);
+    m_window->ReconnectVar = 179;
+    tick(1);
+    QVERIFY(!m_window->ConnectionStatus);
+    tick(1);
+    QVERIFY(shownConnected());
+}
+
+void TestServerLink::untickedAutomaticConnectionStopsCounting()
+{
+    m_window->cbAutoConnection->setChecked(false);
+    tick(20);
+    QCOMPARE(m_window->ReconnectVar, 175);
+    QCOMPARE(m_window->lblReconnect->text(), u"0"_s);
+    QCOMPARE(connectAttempts(), 0);
+    m_window->cbAutoConnection->setChecked(true);
+    tick(1);
+    QCOMPARE(m_window->lblReconnect->text(), u"176"_s);
+}
+
+void TestServerLink::portOfLettersUsesPort10001()
+{
+    createWindow(u"127.0.0.1"_s, u"poort"_s);
+    m_window->btnConnectClick();
+    QCOMPARE(m_window->TCPClient->port(), 10001);
+    QCOMPARE(m_window->edPort->text(), u"poort"_s);
+    QCOMPARE(connectAttempts(), 1);
+}
+
+void TestServerLink::emptyHostTriesNothing()
+{
+    m_window->edHost->clear();
+    m_window->btnConnectClick();
+    QCOMPARE(connectAttempts(), 0);
+    QVERIFY(m_window->imgConnected->isHidden() && m_window->imgDisconnected->isHidden());
+    QCOMPARE(m_window->btnConnect->text(), u"Connect"_s);
+    QCOMPARE(m_server->clientCount(), 0);
+
+    // The watchdog's own close still shows the disconnected state.
+    tick(6);
+    QCOMPARE(connectAttempts(), 0);
+    QVERIFY(shownDisconnected());
+}
+
+void TestServerLink::disconnectedHandlingRunsTwiceAfterAnOpenLink()
+{
+    connectNow();
+    m_log->clear();
+    m_window->btnConnectClick();
+    QCOMPARE(m_log->messages(), QStringList({LinkLogLines::ClientDisconnected, LinkLogLines::ClientDisconnected}));
+    QVERIFY(shownDisconnected());
+    m_log->clear();
+    m_window->btnConnectClick();
+    QVERIFY(shownConnected());
+    QCOMPARE(m_log->messages(), QStringList{LinkLogLines::ClientConnected});
+}
+
+void TestServerLink::telegramMatch_data()
+{
+    addTelegramMatchCases();
+}
+
+void TestServerLink::telegramMatch()
+{
+    QFETCH(QString, function);
+    QFETCH(QString, group);
+    QFETCH(QString, address);
+    QFETCH(QByteArray, telegram);
+    QFETCH(bool, match);
+    m_window->cbbFunct->setEditText(function);
+    m_window->edActGr->setText(group);
+    m_window->edActAd->setText(address);
+    connectNow();
+    m_window->ReconnectVar = 100;
+    m_server->send(telegram);
+    QTRY_COMPARE(m_window->ReconnectVar, 0);
+    QCOMPARE(m_window->AutoClose, match);
+    QCOMPARE(m_power.privilegeCalls,
+             match ? QStringList{u"SeShutdownPrivilege:on"_s} : QStringList());
+    QCOMPARE(m_power.powerOffs, match ? 1 : 0);
+    QVERIFY(shownConnected());
+}
+
+void TestServerLink::threeBytesInOneGoWaitForTheirPartner()
+{
+    connectNow();
+    m_server->send(QByteArray::fromHex("001500"));
+    QTRY_COMPARE(m_power.powerOffs, 1);
+    QTest::qWait(50);
+    QCOMPARE(m_power.powerOffs, 1);
+    m_server->send(QByteArray::fromHex("15"));
+    QTRY_COMPARE(m_power.powerOffs, 2);
+    QVERIFY(shownConnected());
+}
+
+void TestServerLink::telegramsArrivingTogetherAreAllHandled()
+{
+    connectNow();
+    m_server->send(QByteArray::fromHex("0115") + QByteArray::fromHex("0015"));
+    QTRY_COMPARE(m_power.powerOffs, 1);
+}
+
+void TestServerLink::addressOfLettersClosesTheLinkOnEveryTelegram()
+{
+    m_window->edActAd->setText(u"abc"_s);
+    for (int round = 0; round < 2; ++round) {
+        connectNow();
+        m_window->ReconnectVar = 100;
+        m_server->send(Telegram::of(5, 0, 1).bytes());
+        QTRY_VERIFY(!m_window->ConnectionStatus);
+        QVERIFY(shownDisconnected());
+        // The telegram reset the counter and the reader's close does not preset it.
+        QCOMPARE(m_window->ReconnectVar, 0);
+        QTRY_COMPARE(m_server->clientCount(), 0);
+    }
+    QCOMPARE(m_power.powerOffs, 0);
+    QVERIFY(m_dialogs.messages.isEmpty() && m_dialogs.errors.isEmpty());
+    QCOMPARE(m_log->messages().filter(u"Telegram reader: 'abc' is not a valid integer value"_s).size(), 2);
+}
+
+void TestServerLink::refusedPrivilegeClosesTheLinkWithoutPowerOff()
+{
+    m_power.refusePrivilege = true;
+    connectNow();
+    m_server->send(QByteArray::fromHex("0015"));
+    QTRY_VERIFY(!m_window->ConnectionStatus);
+    QVERIFY(shownDisconnected());
+    QCOMPARE(m_power.privilegeCalls, QStringList{u"SeShutdownPrivilege:on"_s});
+    QCOMPARE(m_power.powerOffs, 0);
+    QVERIFY(m_window->AutoClose);
+    QVERIFY(m_dialogs.messages.isEmpty() && m_dialogs.errors.isEmpty());
+}
+
+void TestServerLink::loneByteReaderEndsOnDisconnectAndSparesTheNextLink()
+{
+    connectNow();
+    m_server->send(QByteArray::fromHex("00"));
+    QTest::qWait(50);
+    m_window->btnConnectClick();
+    QVERIFY(shownDisconnected());
+    m_window->btnConnectClick();
+    QVERIFY(shownConnected());
+    QTRY_COMPARE(m_server->clientCount(), 1);
+    // The failed read of the old link must not close the new one.
+    QTest::qWait(100);
+    QVERIFY(shownConnected());
+    // Pairing starts anew with the new link.
+    m_server->send(QByteArray::fromHex("0015"));
+    QTRY_COMPARE(m_power.powerOffs, 1);
+}
+
+void TestServerLink::closingTheWindowClosesTheLinkAndFreesTheReader()
+{
+    connectNow();
+    m_dialogs.answers = {true};
+    QVERIFY(m_window->close());
+    QCOMPARE(m_window->TcpThread, nullptr);
+    QVERIFY(!m_window->ConnectionStatus);
+    QTRY_COMPARE(m_server->clientCount(), 0);
+}
+
+QTEST_MAIN(TestServerLink)
+#include "tst_ServerLink.moc"

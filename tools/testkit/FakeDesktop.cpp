@@ -1,0 +1,126 @@
+#include "tools/testkit/FakeDesktop.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QMutexLocker>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+QStringList FakeStatusNotifierWatcher::registeredItems() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_items;
+}
+
+void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString &service)
+{
+    // Some items announce only their object path; the item then lives at the caller's name.
+    const QString item = service.startsWith(u'/') ? message().service() : service;
+    QMutexLocker lock(&m_mutex);
+    m_items.append(item);
+}
+
+QList<DesktopNotification> FakeNotifications::received() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_received;
+}
+
+uint FakeNotifications::Notify(const QString &, uint replacesId, const QString &, const QString &summary,
+                               const QString &body, const QStringList &, const QVariantMap &, int)
+{
+    QMutexLocker lock(&m_mutex);
+    m_received.append({summary, body});
+    return replacesId != 0 ? replacesId : ++m_lastId;
+}
+
+void FakeNotifications::CloseNotification(uint) {}
+
+QStringList FakeNotifications::GetCapabilities()
+{
+    return {u"body"_s};
+}
+
+QString FakeNotifications::GetServerInformation(QString &vendor, QString &version, QString &specVersion)
+{
+    vendor = u"Norvex test desk"_s;
+    version = u"1.0"_s;
+    specVersion = u"1.2"_s;
+    return u"fake-desktop"_s;
+}
+
+FakeDesktop::FakeDesktop(const QString &busAddress)
+    : m_watcher(new FakeStatusNotifierWatcher), m_notifications(new FakeNotifications),
+      m_connectionName(u"fake-desktop-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    m_watcher->moveToThread(&m_thread);
+    m_notifications->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
+    QObject::connect(&m_thread, &QThread::finished, m_notifications, &QObject::deleteLater);
+    m_thread.start();
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
+    const auto serve = [&bus](const QString &service, const QString &path, QObject *object) {
+        return bus.registerService(service) && bus.registerObject(path, object,
+                                                                  QDBusConnection::ExportScriptableSlots |
+                                                                      QDBusConnection::ExportAllProperties);
+    };
+    m_registered =
+        bus.isConnected() &&
+        serve(u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s, m_watcher) &&
+        serve(u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s, m_notifications);
+}
+
+FakeDesktop::~FakeDesktop()
+{
+    QDBusConnection bus(m_connectionName);
+    bus.unregisterObject(u"/StatusNotifierWatcher"_s);
+    bus.unregisterObject(u"/org/freedesktop/Notifications"_s);
+    QDBusConnection::disconnectFromBus(m_connectionName);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QString FakeDesktop::trayItem() const
+{
+    return m_watcher->registeredItems().value(0);
+}
+
+std::optional<TrayToolTip> FakeDesktop::toolTip() const
+{
+    const QString item = trayItem();
+    if (item.isEmpty())
+        return std::nullopt;
+    QDBusMessage get = QDBusMessage::createMethodCall(item, u"/StatusNotifierItem"_s,
+                                                      u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get.setArguments({u"org.kde.StatusNotifierItem"_s, u"ToolTip"_s});
+    const QDBusMessage reply = QDBusConnection(m_connectionName).call(get, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
+    if (!value.canConvert<QDBusArgument>())
+        return std::nullopt;
+    // (sa(iiay)ss): icon name, icon pictures, title, text.
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != u"(sa(iiay)ss)"_s)
+        return std::nullopt;
+    QString iconName;
+    TrayToolTip tip;
+    argument.beginStructure();
+    argument >> iconName;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray pixels;
+        argument.beginStructure();
+        argument >> width >> height >> pixels;
+        argument.endStructure();
+    }
+    argument.endArray();
+    argument >> tip.title >> tip.subTitle;
+    argument.endStructure();
+    return tip;
+}

@@ -1,0 +1,430 @@
+#include "tray/TMessages.h"
+
+#include "platform/core/AppPaths.h"
+#include "desktop/ClickableLabel.h"
+#include "desktop/Dialogs.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Logger.h"
+#include "platform/os/Shell.h"
+#include "platform/net/TcpClient.h"
+#include "platform/core/Timer.h"
+#include "desktop/TrayIcon.h"
+#include "desktop/UpDown.h"
+#include "tray/TAbout.h"
+#include "update/UpdateCheck.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSettingsFile = u"NXMessages.ini"_s;
+const QString kCaption = u"Norvex ServerMessages  v3.0.2"_s;
+const QString kApplication = u"NXSXEServerMessages"_s;
+constexpr int kLocalRelease = 2;
+const QString kHelpPage = u"/SrvMsgManualNL/Introductie.html"_s;
+const QString kCloseQuestion = u"Ben je zeker om het programma te stoppen?\r"
+                               u"Alle verbindingen zullen verbroken worden!\r"
+                               u"Neem contact op met Serverbeheerder als je niet zeker bent!"_s;
+
+// The user's long time format, without the time zone that Qt's long format appends.
+QString longTime(const QTime &time)
+{
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(u't').replace(u"  "_s, u" "_s);
+    return QLocale::system().toString(time, format.trimmed());
+}
+
+} // namespace
+
+TMessages::TMessages(MessagesServices services, QWidget *parent)
+    : QWidget(parent), m_services(std::move(services))
+{
+    setObjectName(u"Messages"_s);
+    // No caption-bar buttons; where a tray holds the program, the window has no taskbar entry.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (m_services.trayHostAvailable)
+        flags |= Qt::Tool;
+    setWindowFlags(flags);
+    setWindowIcon(QIcon());
+
+    createControls();
+    createTray();
+    createTimers();
+    createLink();
+    connectHandlers();
+    FormCreate();
+}
+
+TMessages::~TMessages()
+{
+    // A reader that waits for a byte ends only once the link is shut; the window shows nothing more.
+    disconnect(TCPClient, nullptr, this, nullptr);
+    TCPClient->Disconnect();
+    freeReader();
+}
+
+void TMessages::attachForms(UpdateCheck *updateCheck, TAbout *about)
+{
+    m_updateCheck = updateCheck;
+    m_about = about;
+}
+
+void TMessages::connectHandlers()
+{
+    connect(HideTimer, &Timer::timeout, this, &TMessages::HideTimerTimer);
+    connect(tiUpdate, &Timer::timeout, this, &TMessages::tiUpdateTimer);
+    connect(BalloonTimer, &Timer::timeout, this, &TMessages::BalloonTimerTimer);
+    connect(TrayIcon1, &TrayIcon::mouseDown, this, &TMessages::TrayIcon1MouseDown);
+    connect(btnClose, &QPushButton::clicked, this, &TMessages::btnCloseClick);
+    connect(Minimaliseren1, &QAction::triggered, this, &TMessages::Minimaliseren1Click);
+    connect(About1, &QAction::triggered, this, &TMessages::About1Click);
+    connect(Afsluiten1, &QAction::triggered, this, &TMessages::Afsluiten1Click);
+    connect(Onlinedata1, &QAction::triggered, this, &TMessages::Onlinedata1Click);
+    connect(Bezoekonzewebsite1, &QAction::triggered, this, &TMessages::Bezoekonzewebsite1Click);
+    connect(imgHelp, &ClickableLabel::clicked, this, &TMessages::imgHelpClick);
+    connect(Button1, &QPushButton::clicked, this, &TMessages::Button1Click);
+
+    connect(edHost, &QLineEdit::textChanged, this, &TMessages::edHostChange);
+    connect(edPort, &QLineEdit::textChanged, this, &TMessages::edPortChange);
+    connect(edActGr, &QLineEdit::textChanged, this, &TMessages::edActGrChange);
+    connect(edActAd, &QLineEdit::textChanged, this, &TMessages::edActAdChange);
+    connect(cbbFunct, &QComboBox::editTextChanged, this, &TMessages::cbbFunctChange);
+    connect(edCode, &QLineEdit::textChanged, this, &TMessages::edCodeChange);
+    connect(lblChangeCodes, &ClickableLabel::clicked, this, &TMessages::lblChangeCodesClick);
+    connect(btnNewCode, &QPushButton::clicked, this, &TMessages::btnNewCodeClick);
+    connectLinkHandlers();
+}
+
+QString TMessages::settingsPath() const
+{
+    return AppPaths::beside(m_services.programDir, kSettingsFile);
+}
+
+// ---- Lifecycle -----------------------------------------------------------------------------
+
+void TMessages::FormCreate()
+{
+    imgUpdateNOK->hide();
+    imgUpdateOK->hide();
+    panCall->setGeometry(0, 0, frameGeometry().width() - 10, frameGeometry().height());
+    QCoreApplication::processEvents();
+    AutoClose = false;
+    loadSettings();
+    ReconnectVar = ServerLinkWatchdog::kPreset;
+    TimerReconnect->setEnabled(true);
+    Online = false;
+    imgConnected->hide();
+    imgDisconnected->hide();
+    gbNewCode->hide();
+    setOuterHeight(400);
+    createReader();
+    AddEventLine(u"Program Started"_s);
+}
+
+void TMessages::showAtStartup()
+{
+    setFormVisible(true);
+}
+
+void TMessages::FormShow()
+{
+    ++m_firstShowCount;
+    setWindowTitle(kCaption);
+    edCode->setFocus();
+    if (m_updateCheck)
+        m_updateCheck->Check4Update(kApplication, kLocalRelease);
+    tiUpdate->setEnabled(true);
+}
+
+void TMessages::HideTimerTimer()
+{
+    panCall->hide();
+    HideTimer->setEnabled(false);
+    minimizeApplication();
+}
+
+void TMessages::TrayIcon1MouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (m_appMinimized)
+        restoreApplication();
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!m_formVisible)
+        setFormVisible(true);
+    raise();
+    activateWindow();
+}
+
+void TMessages::btnCloseClick()
+{
+    minimizeApplication();
+    gbNewCode->hide();
+    setFormVisible(false);
+}
+
+void TMessages::Minimaliseren1Click()
+{
+    minimizeApplication();
+}
+
+void TMessages::About1Click()
+{
+    if (m_about)
+        m_about->exec();
+}
+
+void TMessages::Afsluiten1Click()
+{
+    if (edCode->text() == AccessCode)
+        close();
+    else
+        m_services.dialogs.showMessage(this, u"Je hebt geen rechten om de serververbinding te verbreken."_s);
+}
+
+bool TMessages::FormCloseQuery()
+{
+    return AutoClose || m_services.dialogs.askYesNo(this, kCloseQuestion);
+}
+
+void TMessages::FormClose()
+{
+    CloseConnection();
+    freeReader();
+    emit closed();
+}
+
+void TMessages::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMessages::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Without a tray the program waits minimised on the taskbar; bringing it back from there
+    // is the restore that a click on the tray icon would be.
+    if (event->type() == QEvent::WindowStateChange && m_appMinimized && !isMinimized()
+        && !m_services.trayHostAvailable)
+        TrayIcon1MouseDown(Qt::LeftButton);
+}
+
+// ---- Window visibility ---------------------------------------------------------------------
+
+void TMessages::setFormVisible(bool visible)
+{
+    if (visible == m_formVisible)
+        return;
+    m_formVisible = visible;
+    if (visible) {
+        if (!m_appMinimized)
+            showNormal();
+        FormShow();
+    } else if (m_services.trayHostAvailable) {
+        hide();
+    }
+}
+
+void TMessages::minimizeApplication()
+{
+    m_appMinimized = true;
+    if (m_services.trayHostAvailable) {
+        hide();
+        return;
+    }
+    if (!m_noTrayLogged) {
+        Logger::Send(u"No notification area on this desktop: the window is minimised to the taskbar"_s);
+        m_noTrayLogged = true;
+    }
+    showMinimized();
+}
+
+void TMessages::restoreApplication()
+{
+    m_appMinimized = false;
+    if (m_formVisible)
+        showNormal();
+}
+
+void TMessages::setOuterHeight(int height)
+{
+    // The frame is known only once the window was shown; until then the height waits for it.
+    m_outerHeight = height;
+    const int frameExtra = frameGeometry().height() - geometry().height();
+    resize(width(), height - frameExtra);
+}
+
+void TMessages::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (frameGeometry().height() != m_outerHeight)
+        setOuterHeight(m_outerHeight);
+}
+
+// ---- Settings and access code --------------------------------------------------------------
+
+void TMessages::loadSettings()
+{
+    LoadIni = true;
+    const auto done = qScopeGuard([this] { LoadIni = false; });
+    const IniFile ini(settingsPath());
+    edHost->setText(ini.readString(u"Server"_s, u"Host"_s, u"192.168.1.151"_s));
+    edPort->setText(ini.readString(u"Server"_s, u"Port"_s, u"10001"_s));
+    udSDActGr->setPosition(ini.readInteger(u"SDAction"_s, u"Group"_s, 15));
+    udSDActAd->setPosition(ini.readInteger(u"SDAction"_s, u"Address"_s, 250));
+    cbbFunct->setEditText(ini.readString(u"SDAction"_s, u"Function"_s, u"Reset"_s));
+    AccessCode = ini.readString(u"Server"_s, u"Access"_s, u"6583"_s);
+}
+
+void TMessages::saveSetting(const QString &section, const QString &key, const QString &text)
+{
+    if (LoadIni)
+        return;
+    try {
+        IniFile(settingsPath()).writeString(section, key, text);
+    } catch (const IniWriteError &error) {
+        m_services.dialogs.showError(this, error.message());
+    }
+}
+
+void TMessages::edHostChange()
+{
+    saveSetting(u"Server"_s, u"Host"_s, edHost->text());
+}
+
+void TMessages::edPortChange()
+{
+    saveSetting(u"Server"_s, u"Port"_s, edPort->text());
+}
+
+void TMessages::edActGrChange()
+{
+    saveSetting(u"SDAction"_s, u"Group"_s, edActGr->text());
+}
+
+void TMessages::edActAdChange()
+{
+    saveSetting(u"SDAction"_s, u"Address"_s, edActAd->text());
+}
+
+void TMessages::cbbFunctChange()
+{
+    if (LoadIni)
+        return;
+    saveSetting(u"SDAction"_s, u"Function"_s, cbbFunct->currentText());
+    ActionFunction = cbbFunct->currentText() == u"Set"_s ? 0x30 : 0x10;
+}
+
+void TMessages::edCodeChange()
+{
+    if (edCode->text() != AccessCode)
+        return;
+    panTop->setEnabled(true);
+    gbSDAction->setEnabled(true);
+    lblChangeCodes->setText(u"Code: OK"_s);
+    lblChangeCodes->adjustSize();
+    lblChangeCodes->setEnabled(true);
+    edNewCode->setEnabled(true);
+    btnNewCode->setEnabled(true);
+    gbNewCode->hide();
+}
+
+void TMessages::lblChangeCodesClick()
+{
+    gbNewCode->show();
+}
+
+void TMessages::btnNewCodeClick()
+{
+    if (LoadIni || edNewCode->text().isEmpty())
+        return;
+    const auto done = qScopeGuard([this] { gbNewCode->hide(); });
+    try {
+        IniFile(settingsPath()).writeString(u"Server"_s, u"Access"_s, edNewCode->text());
+    } catch (const IniWriteError &error) {
+        m_services.dialogs.showError(this, error.message());
+    }
+}
+
+// ---- Event list, update indicator and links ------------------------------------------------
+
+void TMessages::AddEventLine(const QString &text)
+{
+    lbEvents->addItem(text + u' ' + longTime(QTime::currentTime()));
+}
+
+void TMessages::Button1Click()
+{
+    lbEvents->clear();
+}
+
+void TMessages::Onlinedata1Click()
+{
+    Online = true;
+    panOnline->show();
+    setOuterHeight(500);
+}
+
+void TMessages::tiUpdateTimer()
+{
+    tiUpdate->setEnabled(false);
+    if (m_updateCheck && m_updateCheck->updateReady()) {
+        imgUpdateNOK->show();
+        lblUpdate->setText(u"Update Niet OK"_s);
+    } else {
+        imgUpdateOK->show();
+        lblUpdate->setText(u"Update OK"_s);
+    }
+}
+
+// Two seconds after a connection change; the watchdog decides whether a balloon is due.
+void TMessages::BalloonTimerTimer()
+{
+    const auto text = [](bool state) { return state ? u"True"_s : u"False"_s; };
+    BalloonTimer->setEnabled(false);
+    Logger::Send(text(ConnectionStatus));
+    Logger::Send(text(TCPClient->Connected()));
+    if (m_watchdog.balloonDue()) {
+        TrayIcon1->setBalloonTimeout(10);
+        TrayIcon1->showBalloonHint();
+    }
+    Logger::Send(text(ConnectionStatus) + u':' + text(OldConnectionStatus));
+}
+
+void TMessages::Bezoekonzewebsite1Click()
+{
+    openQuietly(m_services.site.home());
+}
+
+void TMessages::imgHelpClick()
+{
+    openQuietly(m_services.site.page(kHelpPage));
+}
+
+void TMessages::openQuietly(const QUrl &url)
+{
+    try {
+        m_services.shell.openUrl(url);
+    } catch (const ShellError &error) {
+        Logger::Send(u"Could not open %1: %2"_s.arg(url.toString(), error.message()));
+    }
+}

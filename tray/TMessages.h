@@ -1,0 +1,221 @@
+#pragma once
+
+#include "tray/link/ServerLinkWatchdog.h"
+#include "update/MakerSite.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class ClickableLabel;
+class Dialogs;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class Power;
+class QPushButton;
+class Shell;
+class TAbout;
+class TcpClient;
+class ThreadComponent;
+class Timer;
+class TrayIcon;
+class UpDown;
+class UpdateCheck;
+
+// What the main window is given to reach the desktop and its files.
+struct MessagesServices
+{
+    QString programDir;      // where NXMessages.ini lives
+    Dialogs &dialogs;
+    Shell &shell;
+    bool trayHostAvailable;  // whether the desktop has a notification area
+    MakerSite site;
+    Power &power;            // the forced power-off that the chosen telegram asks for
+};
+
+// The main window. It lives in the notification area, keeps the link to the server and the
+// program's settings, and is the only window the user works with.
+class TMessages : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TMessages(MessagesServices services, QWidget *parent = nullptr);
+    ~TMessages() override;
+
+    // The forms created after the main window, which it calls once the message loop runs.
+    void attachForms(UpdateCheck *updateCheck, TAbout *about);
+
+    // What starting the message loop does with the main window: show it.
+    void showAtStartup();
+
+    // The window's own visibility, apart from being minimised into the tray.
+    bool isFormVisible() const { return m_formVisible; }
+    // The program is minimised (into the tray, or to the taskbar where there is no tray).
+    bool isApplicationMinimized() const { return m_appMinimized; }
+    // How often the first-show steps ran.
+    int firstShowCount() const { return m_firstShowCount; }
+    TrayIcon &trayIcon() const { return *TrayIcon1; }
+    QString settingsPath() const;
+
+    // Controls, named as the users' manual and the tests know them.
+    QFrame *panTop;
+    QGroupBox *gbServerConnection;
+    QLabel *lblHost;
+    QLineEdit *edHost;
+    QLabel *lblPort;
+    QLineEdit *edPort;
+    QLabel *imgDisconnected;
+    QLabel *imgConnected;
+    QPushButton *btnConnect;
+    QCheckBox *cbAutoConnection;
+    QLabel *lblReconnect;
+    QGroupBox *gbSDAction;
+    QLabel *Label7;
+    QLabel *Label3;
+    QLineEdit *edActGr;
+    UpDown *udSDActGr;
+    QLabel *Label4;
+    QLineEdit *edActAd;
+    UpDown *udSDActAd;
+    QLabel *Label5;
+    QComboBox *cbbFunct;
+    QLabel *imgLogo;
+    QFrame *panBottom;
+    QGroupBox *gbCode;
+    QLineEdit *edCode;
+    ClickableLabel *lblChangeCodes;
+    QGroupBox *gbNewCode;
+    QLineEdit *edNewCode;
+    QPushButton *btnNewCode;
+    QPushButton *btnClose;
+    QFrame *panUpdate;
+    QLabel *lblUpdate;
+    QLabel *imgUpdateOK;
+    QLabel *imgUpdateNOK;
+    QFrame *panOnline;
+    QFrame *Panel2;
+    ClickableLabel *imgHelp;
+    QPushButton *Button1;
+    QListWidget *lbEvents;
+    QFrame *panCall;
+    QLabel *Image4;
+    QLabel *Label1;
+
+    TrayIcon *TrayIcon1;
+    QMenu *PopupMenu1;
+    QAction *Onlinedata1;
+    QAction *Minimaliseren1;
+    QAction *Bezoekonzewebsite1;
+    QAction *About1;
+    QAction *Afsluiten1;
+
+    Timer *TCPTimer;
+    Timer *TimerReconnect;
+    Timer *HideTimer;
+    Timer *BalloonTimer;
+    Timer *tiUpdate;
+
+    TcpClient *TCPClient;
+    ThreadComponent *TcpThread = nullptr; // the telegram reader; exists from creation until the window closes
+
+    // Run-time state.
+    std::uint8_t Lsb = 0;
+    std::uint8_t Msb = 0;
+    int ActionFunction = 0;
+    bool LoadIni = false;
+    QString AccessCode;
+    bool Online = false;
+    bool AutoClose = false;
+    // The link's policy; its counter and states stay reachable under their usual names.
+    ServerLinkWatchdog m_watchdog;
+    bool &ConnectionStatus = m_watchdog.ConnectionStatus;
+    bool &OldConnectionStatus = m_watchdog.OldConnectionStatus;
+    int &ReconnectVar = m_watchdog.ReconnectVar;
+
+public slots:
+    void HideTimerTimer();
+    void TrayIcon1MouseDown(Qt::MouseButton button);
+    void btnCloseClick();
+    void Minimaliseren1Click();
+    void About1Click();
+    void Afsluiten1Click();
+
+    void edHostChange();
+    void edPortChange();
+    void edActGrChange();
+    void edActAdChange();
+    void cbbFunctChange();
+    void edCodeChange();
+    void lblChangeCodesClick();
+    void btnNewCodeClick();
+
+    void AddEventLine(const QString &text);
+    void Button1Click();
+    void Onlinedata1Click();
+    void tiUpdateTimer();
+    void BalloonTimerTimer();
+    void Bezoekonzewebsite1Click();
+    void imgHelpClick();
+
+    void btnConnectClick();
+    void TCPClientConnected();
+    void TCPClientDisconnected();
+    void TCPTimerTimer();
+    void TimerReconnectTimer();
+
+signals:
+    // The window closed; the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    void createTray();
+    void createTimers();
+    void connectHandlers();
+
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    void loadSettings();
+    void saveSetting(const QString &section, const QString &key, const QString &text);
+    void openQuietly(const QUrl &url);
+
+    void setFormVisible(bool visible);
+    void minimizeApplication();
+    void restoreApplication();
+    void setOuterHeight(int height);
+
+    void createLink();
+    void connectLinkHandlers();
+    void createReader();
+    void freeReader();
+    void OpenConnection();
+    void CloseConnection();
+    void TCPThreadRun(ThreadComponent &reader);
+    void HandleTelegram();
+    void closeAfterReaderError(const QString &reason);
+
+    MessagesServices m_services;
+    UpdateCheck *m_updateCheck = nullptr;
+    TAbout *m_about = nullptr;
+    bool m_formVisible = false;
+    bool m_appMinimized = false;
+    bool m_noTrayLogged = false;
+    int m_firstShowCount = 0;
+    int m_outerHeight = 0;
+};

@@ -1,0 +1,217 @@
+// The server link of the main window: the connection with its reconnect watchdog, the telegram
+// reader and the power-off on the chosen telegram.
+#include "tray/TMessages.h"
+
+#include "platform/core/Convert.h"
+#include "platform/core/Logger.h"
+#include "platform/os/Power.h"
+#include "platform/net/TcpClient.h"
+#include "platform/net/ThreadComponent.h"
+#include "platform/core/Timer.h"
+#include "desktop/TrayIcon.h"
+#include "tray/link/LinkLogLines.h"
+#include "tray/link/TelegramRule.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::uint16_t kFallbackPort = 10001;
+// The reader waits for data without a time limit: data, a stop or the end of the link wake it.
+constexpr int kWaitWithoutLimit = -1;
+const QString kConnectCaption = u"Connect"_s;
+const QString kDisconnectCaption = u"Disconnect"_s;
+const QString kConnectedText = u"Norvex Server verbonden"_s;
+const QString kDisconnectedText = u"Norvex Server niet verbonden"_s;
+const QString kShutdownPrivilege = u"SeShutdownPrivilege"_s;
+
+// The port text as a port number; a text that is not one gives the fallback port.
+std::uint16_t portFromText(const QString &text)
+{
+    try {
+        const int port = StrToInt(text);
+        if (port >= 0 && port <= std::numeric_limits<std::uint16_t>::max())
+            return std::uint16_t(port);
+    } catch (const ConvertError &) {
+        // Letters or an empty field: the fallback below.
+    }
+    return kFallbackPort;
+}
+
+} // namespace
+
+void TMessages::createLink()
+{
+    TCPClient = new TcpClient(this);
+    TCPClient->setObjectName(u"TCPClient"_s);
+}
+
+void TMessages::connectLinkHandlers()
+{
+    connect(TCPClient, &TcpClient::connected, this, &TMessages::TCPClientConnected);
+    connect(TCPClient, &TcpClient::disconnected, this, &TMessages::TCPClientDisconnected);
+    connect(TCPTimer, &Timer::timeout, this, &TMessages::TCPTimerTimer);
+    connect(TimerReconnect, &Timer::timeout, this, &TMessages::TimerReconnectTimer);
+    connect(btnConnect, &QPushButton::clicked, this, &TMessages::btnConnectClick);
+}
+
+void TMessages::createReader()
+{
+    TcpThread = new ThreadComponent([this](ThreadComponent &reader) { TCPThreadRun(reader); }, this);
+    TcpThread->setObjectName(u"TcpThread"_s);
+}
+
+void TMessages::freeReader()
+{
+    if (!TcpThread)
+        return;
+    TcpThread->Stop();
+    delete TcpThread;
+    TcpThread = nullptr;
+}
+
+// ---- Connection ----------------------------------------------------------------------------
+
+void TMessages::OpenConnection()
+{
+    TCPClient->Disconnect();
+    // The previous reader must have ended before a new link exists, or it could read from it.
+    if (TcpThread) {
+        TcpThread->Stop();
+        TcpThread->WaitFor();
+    }
+    if (edHost->text().isEmpty())
+        return;
+    TCPClient->setHost(edHost->text());
+    TCPClient->setPort(portFromText(edPort->text()));
+    try {
+        TCPClient->Connect();
+        TimerReconnect->setEnabled(true);
+    } catch (const TcpError &error) {
+        Logger::Send(u"Connect to %1:%2 failed: %3"_s.arg(TCPClient->host())
+                         .arg(TCPClient->port())
+                         .arg(error.message()));
+        CloseConnection();
+    }
+}
+
+void TMessages::CloseConnection()
+{
+    TCPClient->Disconnect();
+    TCPClient->ClearInputBuffer();
+    // Also after the client's own disconnected event: the disconnected state always shows.
+    TCPClientDisconnected();
+}
+
+void TMessages::TCPClientConnected()
+{
+    TCPTimer->setEnabled(true);
+    BalloonTimer->setEnabled(true);
+    imgConnected->show();
+    imgDisconnected->hide();
+    btnConnect->setText(kDisconnectCaption);
+    TrayIcon1->setHint(kConnectedText);
+    TrayIcon1->setBalloonHint(kConnectedText);
+    edPort->setEnabled(false);
+    edHost->setEnabled(false);
+    m_watchdog.setConnected(true);
+    if (TcpThread)
+        TcpThread->Start();
+    Logger::Send(LinkLogLines::ClientConnected);
+}
+
+void TMessages::TCPClientDisconnected()
+{
+    if (TcpThread)
+        TcpThread->Stop();
+    TCPTimer->setEnabled(false);
+    imgDisconnected->show();
+    imgConnected->hide();
+    btnConnect->setText(kConnectCaption);
+    TrayIcon1->setHint(kDisconnectedText);
+    TrayIcon1->setBalloonHint(kDisconnectedText);
+    edPort->setEnabled(true);
+    edHost->setEnabled(true);
+    m_watchdog.setConnected(false);
+    BalloonTimer->setEnabled(true);
+    Logger::Send(LinkLogLines::ClientDisconnected);
+}
+
+void TMessages::TCPTimerTimer()
+{
+    if (TCPClient->Connected())
+        return;
+    CloseConnection();
+    m_watchdog.linkLost();
+}
+
+void TMessages::TimerReconnectTimer()
+{
+    if (!cbAutoConnection->isChecked())
+        return;
+    if (m_watchdog.tick() == ServerLinkWatchdog::Step::Reconnect) {
+        try {
+            CloseConnection();
+            AddEventLine(u"Reconnect via timer"_s);
+            OpenConnection();
+        } catch (const std::exception &error) {
+            Logger::Send(u"Reconnect failed: %1"_s.arg(Error::describe(error)));
+            CloseConnection();
+            m_watchdog.linkLost();
+        }
+    }
+    lblReconnect->setText(QString::number(ReconnectVar));
+}
+
+void TMessages::btnConnectClick()
+{
+    if (btnConnect->text() == kConnectCaption)
+        OpenConnection();
+    else
+        CloseConnection();
+}
+
+// ---- Telegram reader -----------------------------------------------------------------------
+
+void TMessages::TCPThreadRun(ThreadComponent &reader)
+{
+    try {
+        TCPClient->CheckForDataOnSource(kWaitWithoutLimit, &reader.stopSignal());
+        if (TCPClient->InputBufferIsEmpty())
+            return;
+        Lsb = TCPClient->ReadByte();
+        Msb = TCPClient->ReadByte();
+        reader.Synchronize([this] { HandleTelegram(); });
+    } catch (const std::exception &error) {
+        const QString reason = Error::describe(error);
+        reader.Synchronize([this, reason] { closeAfterReaderError(reason); });
+    }
+}
+
+void TMessages::HandleTelegram()
+{
+    m_watchdog.telegramReceived();
+    if (!TelegramRule::matches(cbbFunct->currentText(), edActAd->text(), edActGr->text(), Telegram{Lsb, Msb}))
+        return;
+    AutoClose = true;
+    m_services.power.SetProcessPrivilege(kShutdownPrivilege, true);
+    m_services.power.PowerOff();
+}
+
+void TMessages::closeAfterReaderError(const QString &reason)
+{
+    Logger::Send(LinkLogLines::TelegramReaderPrefix + reason);
+    // A reader that was stopped failed because the link was closed here already; closing again
+    // could only close a newer link.
+    if (TcpThread && TcpThread->Stopped())
+        return;
+    CloseConnection();
+}
