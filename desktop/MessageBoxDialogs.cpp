@@ -31,7 +31,7 @@ bool MessageBoxDialogs::askYesNo(QWidget *parent, const QString &text)
 
 void MessageBoxDialogs::showError(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), displayText(text), QMessageBox::Ok,
-                    parent);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), displayText(text),
+                    QMessageBox::Ok, parent);
     box.exec();
 }

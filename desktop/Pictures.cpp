@@ -16,9 +16,9 @@ QPixmap pixmap(const QString &name, QSize size)
         return picture;
     QPainter painter(&picture);
     QSize drawn = renderer.defaultSize().scaled(size, Qt::KeepAspectRatio);
-    renderer.render(&painter, QRectF(QPointF((size.width() - drawn.width()) / 2.0,
-                                             (size.height() - drawn.height()) / 2.0),
-                                     drawn));
+    renderer.render(
+        &painter,
+        QRectF(QPointF((size.width() - drawn.width()) / 2.0, (size.height() - drawn.height()) / 2.0), drawn));
     return picture;
 }
 

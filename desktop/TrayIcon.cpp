@@ -16,22 +16,23 @@ TrayIcon::TrayIcon(bool hostAvailable, QObject *parent) : QObject(parent), m_hos
     if (!m_hostAvailable)
         return;
     m_icon = std::make_unique<QSystemTrayIcon>();
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        switch (reason) {
-        case QSystemTrayIcon::Trigger:
-        case QSystemTrayIcon::DoubleClick:
-            emit mouseDown(Qt::LeftButton);
-            break;
-        case QSystemTrayIcon::Context:
-            emit mouseDown(Qt::RightButton);
-            break;
-        case QSystemTrayIcon::MiddleClick:
-            emit mouseDown(Qt::MiddleButton);
-            break;
-        case QSystemTrayIcon::Unknown:
-            break;
-        }
-    });
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                switch (reason) {
+                case QSystemTrayIcon::Trigger:
+                case QSystemTrayIcon::DoubleClick:
+                    emit mouseDown(Qt::LeftButton);
+                    break;
+                case QSystemTrayIcon::Context:
+                    emit mouseDown(Qt::RightButton);
+                    break;
+                case QSystemTrayIcon::MiddleClick:
+                    emit mouseDown(Qt::MiddleButton);
+                    break;
+                case QSystemTrayIcon::Unknown:
+                    break;
+                }
+            });
 }
 
 TrayIcon::~TrayIcon() = default;

@@ -32,8 +32,8 @@ QFont tahoma(int pixelSize)
 
 QFont msSansSerif(int pixelSize)
 {
-    return firstInstalled({u"MS Sans Serif"_s, u"Microsoft Sans Serif"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s},
-                          pixelSize);
+    return firstInstalled(
+        {u"MS Sans Serif"_s, u"Microsoft Sans Serif"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s}, pixelSize);
 }
 
 } // namespace UiFont

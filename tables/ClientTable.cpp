@@ -2,12 +2,12 @@
 #include "tables/ClientTable.h"
 
 #include "tables/ClientTablePrivate.h"
-#include "tables/datapacket/DataPacket.h"
-#include "tables/datapacket/DataPacketReader.h"
-#include "tables/datapacket/DataPacketWriter.h"
 #include "tables/FilterExpression.h"
 #include "tables/TableError.h"
 #include "tables/TableIndex.h"
+#include "tables/datapacket/DataPacket.h"
+#include "tables/datapacket/DataPacketReader.h"
+#include "tables/datapacket/DataPacketWriter.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "tables/DataLink.h"
-#include "tables/datapacket/DataPacketFormat.h"
 #include "tables/Field.h"
 #include "tables/FieldDef.h"
 #include "tables/IndexDef.h"
+#include "tables/datapacket/DataPacketFormat.h"
 
 #include <QList>
 #include <QObject>

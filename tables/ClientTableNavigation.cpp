@@ -2,11 +2,11 @@
 #include "tables/ClientTable.h"
 
 #include "tables/ClientTablePrivate.h"
-#include "tables/datapacket/DataPacket.h"
 #include "tables/FieldValues.h"
 #include "tables/FilterExpression.h"
 #include "tables/TableError.h"
 #include "tables/TableIndex.h"
+#include "tables/datapacket/DataPacket.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tables/datapacket/DataPacket.h"
 #include "tables/FieldType.h"
 #include "tables/IndexDef.h"
+#include "tables/datapacket/DataPacket.h"
 
 #include <QVariant>
 

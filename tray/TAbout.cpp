@@ -3,8 +3,8 @@
 #include "desktop/ClickableLabel.h"
 #include "desktop/Dialogs.h"
 #include "desktop/Pictures.h"
-#include "platform/os/Shell.h"
 #include "desktop/UiFont.h"
+#include "platform/os/Shell.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -14,8 +14,8 @@
 using namespace Qt::StringLiterals;
 
 TAbout::TAbout(MakerSite site, Shell &shell, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_site(std::move(site)), m_shell(shell), m_dialogs(dialogs)
 {
     setObjectName(u"About"_s);

@@ -1,15 +1,15 @@
 #include "tray/TMessages.h"
 
-#include "platform/core/AppPaths.h"
 #include "desktop/ClickableLabel.h"
 #include "desktop/Dialogs.h"
-#include "platform/core/IniFile.h"
-#include "platform/core/Logger.h"
-#include "platform/os/Shell.h"
-#include "platform/net/TcpClient.h"
-#include "platform/core/Timer.h"
 #include "desktop/TrayIcon.h"
 #include "desktop/UpDown.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Logger.h"
+#include "platform/core/Timer.h"
+#include "platform/net/TcpClient.h"
+#include "platform/os/Shell.h"
 #include "tray/TAbout.h"
 #include "update/UpdateCheck.h"
 
@@ -223,8 +223,8 @@ void TMessages::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // Without a tray the program waits minimised on the taskbar; bringing it back from there
     // is the restore that a click on the tray icon would be.
-    if (event->type() == QEvent::WindowStateChange && m_appMinimized && !isMinimized()
-        && !m_services.trayHostAvailable)
+    if (event->type() == QEvent::WindowStateChange && m_appMinimized && !isMinimized() &&
+        !m_services.trayHostAvailable)
         TrayIcon1MouseDown(Qt::LeftButton);
 }
 

@@ -33,12 +33,12 @@ class UpdateCheck;
 // What the main window is given to reach the desktop and its files.
 struct MessagesServices
 {
-    QString programDir;      // where NXMessages.ini lives
+    QString programDir; // where NXMessages.ini lives
     Dialogs &dialogs;
     Shell &shell;
-    bool trayHostAvailable;  // whether the desktop has a notification area
+    bool trayHostAvailable; // whether the desktop has a notification area
     MakerSite site;
-    Power &power;            // the forced power-off that the chosen telegram asks for
+    Power &power; // the forced power-off that the chosen telegram asks for
 };
 
 // The main window. It lives in the notification area, keeps the link to the server and the

@@ -4,10 +4,10 @@
 #include "desktop/ClickableLabel.h"
 #include "desktop/Picture.h"
 #include "desktop/Pictures.h"
-#include "platform/core/Timer.h"
-#include "desktop/UiFont.h"
 #include "desktop/TrayIcon.h"
+#include "desktop/UiFont.h"
 #include "desktop/UpDown.h"
+#include "platform/core/Timer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,8 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename W, typename... Args>
-W *make(const QString &name, QWidget *parent, Args &&...args)
+template <typename W, typename... Args> W *make(const QString &name, QWidget *parent, Args &&...args)
 {
     auto *w = new W(std::forward<Args>(args)..., parent);
     w->setObjectName(name);
@@ -60,7 +59,8 @@ QLineEdit *edit(const QString &name, const QString &text, QWidget *parent, QRect
     return e;
 }
 
-QLabel *picture(const QString &name, QWidget *parent, const QString &art, QSize size, const QString &description)
+QLabel *picture(const QString &name, QWidget *parent, const QString &art, QSize size,
+                const QString &description)
 {
     auto *p = make<Picture>(name, parent);
     p->setPixmap(Pictures::pixmap(art, size));
@@ -99,8 +99,8 @@ void TMessages::createControls()
                               u"Niet verbonden met de server"_s);
     imgDisconnected->setGeometry(188, 43, 50, 50);
     imgDisconnected->hide();
-    imgConnected =
-        picture(u"imgConnected"_s, gbServerConnection, u"connected"_s, {50, 50}, u"Verbonden met de server"_s);
+    imgConnected = picture(u"imgConnected"_s, gbServerConnection, u"connected"_s, {50, 50},
+                           u"Verbonden met de server"_s);
     imgConnected->setGeometry(188, 43, 50, 50);
     imgConnected->hide();
     btnConnect = make<QPushButton>(u"btnConnect"_s, gbServerConnection, u"Connect"_s);

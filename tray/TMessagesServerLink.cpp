@@ -2,13 +2,13 @@
 // reader and the power-off on the chosen telegram.
 #include "tray/TMessages.h"
 
+#include "desktop/TrayIcon.h"
 #include "platform/core/Convert.h"
 #include "platform/core/Logger.h"
-#include "platform/os/Power.h"
+#include "platform/core/Timer.h"
 #include "platform/net/TcpClient.h"
 #include "platform/net/ThreadComponent.h"
-#include "platform/core/Timer.h"
-#include "desktop/TrayIcon.h"
+#include "platform/os/Power.h"
 #include "tray/link/LinkLogLines.h"
 #include "tray/link/TelegramRule.h"
 

@@ -46,7 +46,7 @@ void ReleaseCheck::start(const QString &application)
     m_localCopy = std::make_unique<QFile>(localCopyPath());
     if (!m_localCopy->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         Logger::Send(u"Update check skipped: %1 cannot be written (%2)"_s.arg(localCopyPath(),
-                                                                               m_localCopy->errorString()));
+                                                                              m_localCopy->errorString()));
         m_localCopy.reset();
         emit failed();
         return;

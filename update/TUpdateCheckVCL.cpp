@@ -1,11 +1,11 @@
 #include "update/TUpdateCheckVCL.h"
 
 #include "desktop/Dialogs.h"
-#include "platform/core/Logger.h"
 #include "desktop/Picture.h"
 #include "desktop/Pictures.h"
-#include "platform/os/Shell.h"
 #include "desktop/UiFont.h"
+#include "platform/core/Logger.h"
+#include "platform/os/Shell.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -127,9 +127,10 @@ void TUpdateCheckVCL::StartTheDownload()
 {
     if (!UpdateReady)
         return;
-    m_dialogs.showMessage(this, u"Het downloaden van een nieuwe versie zal nu starten.\r"
-                                u"Binnen enkele ogenblikken zal het bestand in je standaard downloadmap terug te "
-                                u"vinden zijn."_s);
+    m_dialogs.showMessage(this,
+                          u"Het downloaden van een nieuwe versie zal nu starten.\r"
+                          u"Binnen enkele ogenblikken zal het bestand in je standaard downloadmap terug te "
+                          u"vinden zijn."_s);
     Logger::Send(u"DLFW start downloading: "_s + DownLoadFileWindows);
     const QUrl address = m_site.page(u"/Software/"_s + DownLoadFileWindows);
     try {

@@ -23,7 +23,8 @@ class TUpdateCheckVCL : public QWidget, public UpdateCheck
 {
     Q_OBJECT
 public:
-    TUpdateCheckVCL(MakerSite site, QString programDir, Dialogs &dialogs, Shell &shell, QWidget *parent = nullptr);
+    TUpdateCheckVCL(MakerSite site, QString programDir, Dialogs &dialogs, Shell &shell,
+                    QWidget *parent = nullptr);
 
     void Check4Update(const QString &CurrentAppName, int CurrentAppRel) override;
     bool updateReady() const override { return UpdateReady.load(); }

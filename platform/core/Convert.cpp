@@ -23,7 +23,8 @@ int StrToInt(const QString &text)
     }
     if (i == text.size())
         throw invalid();
-    const qint64 limit = negative ? qint64(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();
+    const qint64 limit =
+        negative ? qint64(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();
     qint64 value = 0;
     for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();

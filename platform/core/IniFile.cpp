@@ -42,7 +42,8 @@ std::optional<KeyLine> keyLine(const QString &line)
         return std::nullopt;
     QString value = line.mid(eq + 1).trimmed();
     // The profile functions drop one pair of enclosing quotes.
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return KeyLine{key, value};
 }
@@ -94,10 +95,9 @@ bool hasLineBreak(const QString &text)
 // Blanks at either end, or enclosing quotes, would be lost on reading: quote such a value.
 QString storedValue(const QString &value)
 {
-    const bool needsQuotes = !value.isEmpty()
-        && (value.front().isSpace() || value.back().isSpace()
-            || ((value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()
-                && value.size() >= 2));
+    const bool needsQuotes = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace() ||
+                                                  ((value.front() == u'"' || value.front() == u'\'') &&
+                                                   value.back() == value.front() && value.size() >= 2));
     return needsQuotes ? u'"' + value + u'"' : value;
 }
 
@@ -181,10 +181,10 @@ bool IniFile::sectionExists(const QString &section) const
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || key.contains(u'=')
-        || key.trimmed().isEmpty() || section.contains(u']'))
-        throw IniWriteError(
-            u"Kan \"%1\" niet schrijven: ongeldige sleutel of waarde voor [%2] %3"_s.arg(m_path, section, key));
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || key.contains(u'=') ||
+        key.trimmed().isEmpty() || section.contains(u']'))
+        throw IniWriteError(u"Kan \"%1\" niet schrijven: ongeldige sleutel of waarde voor [%2] %3"_s.arg(
+            m_path, section, key));
 
     Contents contents = load();
     const QString newLine = key + u'=' + storedValue(value);

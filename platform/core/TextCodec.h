@@ -6,7 +6,14 @@
 #include <optional>
 
 // The encodings that settings and data files written by Windows programs arrive in.
-enum class TextEncoding { Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom, Windows1252 };
+enum class TextEncoding
+{
+    Utf8,
+    Utf8Bom,
+    Utf16LeBom,
+    Utf16BeBom,
+    Windows1252
+};
 
 struct DecodedText
 {

@@ -3,8 +3,8 @@
 #include "platform/net/WakeSignal.h"
 
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 
 #include <netdb.h>
 #include <netinet/in.h>

@@ -47,8 +47,8 @@ public:
 
     // Waits up to timeoutMs (negative: without limit) until data arrives, the link ends or
     // alsoWakeOn is raised, and moves what arrived into the input buffer; while the buffer holds
-    // unread bytes it does not wait at all. Returns whether bytes arrived. On a link that has ended it waits for alsoWakeOn only (or returns at once without
-    // one), so a reader never spins on a dead link.
+    // unread bytes it does not wait at all. Returns whether bytes arrived. On a link that has ended it waits
+    // for alsoWakeOn only (or returns at once without one), so a reader never spins on a dead link.
     bool CheckForDataOnSource(int timeoutMs, const WakeSignal *alsoWakeOn = nullptr);
     bool InputBufferIsEmpty() const;
     // The next byte, waiting without limit for it; throws TcpError once the link has ended.

@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-ThreadComponent::ThreadComponent(RunHandler onRun, QObject *parent) : QObject(parent), m_onRun(std::move(onRun))
+ThreadComponent::ThreadComponent(RunHandler onRun, QObject *parent)
+    : QObject(parent), m_onRun(std::move(onRun))
 {
 }
 

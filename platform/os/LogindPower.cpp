@@ -27,8 +27,9 @@ bool LogindPower::SetProcessPrivilege(const QString &name, bool enable)
         return true;
     if (!m_bus.isConnected())
         throw PowerError(u"No system bus: %1"_s.arg(m_bus.lastError().message()));
-    const QDBusMessage reply = m_bus.call(
-        QDBusMessage::createMethodCall(kService, kPath, kManager, u"CanPowerOff"_s), QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage reply =
+        m_bus.call(QDBusMessage::createMethodCall(kService, kPath, kManager, u"CanPowerOff"_s), QDBus::Block,
+                   kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw PowerError(u"CanPowerOff failed: %1"_s.arg(reply.errorMessage()));
     const QString answer = reply.arguments().value(0).toString();

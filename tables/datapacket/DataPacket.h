@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tables/datapacket/DataPacketFormat.h"
 #include "tables/FieldDef.h"
+#include "tables/datapacket/DataPacketFormat.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "tables/datapacket/DataPacketReader.h"
 
 #include "platform/core/Logger.h"
-#include "tables/TableError.h"
 #include "platform/core/TextCodec.h"
+#include "tables/TableError.h"
 
 #include <QDateTime>
 #include <QFile>

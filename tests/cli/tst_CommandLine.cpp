@@ -1,12 +1,12 @@
 #include "cli/CommandLine.h"
 
-#include "tables/ClientTable.h"
 #include "project/TDataModuleNXS.h"
+#include "tables/ClientTable.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,7 +118,8 @@ void TestCommandLine::checkLoadsAFileIntoItsProjectTable()
     QCOMPARE(fits.out, members + u": loads into cdsMembers with 1 record(s)\n"_s);
 
     // A file of another program lacks the columns the members table needs.
-    const Outcome foreign = run({u"check"_s, corpus(u"tgbalbino_clientes.xml"_s), u"--table"_s, u"cdsMembers"_s});
+    const Outcome foreign =
+        run({u"check"_s, corpus(u"tgbalbino_clientes.xml"_s), u"--table"_s, u"cdsMembers"_s});
     QCOMPARE(foreign.code, 1);
     QVERIFY2(foreign.err.contains(u"tgbalbino_clientes.xml"_s), qPrintable(foreign.err));
 

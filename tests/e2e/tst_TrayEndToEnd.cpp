@@ -1,11 +1,11 @@
 // The real program as a desktop sees it: its tray item and balloons on the session bus, while it
 // talks to the simulated Norvex server and the simulated maker's web server.
-#include "tray/link/LinkLogLines.h"
+#include "tests/support/FakeLogind.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/FakeDesktop.h"
-#include "tests/support/FakeLogind.h"
 #include "tools/testkit/PrivateBus.h"
 #include "tools/testkit/VirtualDisplay.h"
+#include "tray/link/LinkLogLines.h"
 
 #include <QProcessEnvironment>
 #include <QTemporaryDir>

@@ -44,11 +44,13 @@ void TestIniFile::readsWithProfileSemantics_data()
     QTest::newRow("missing section") << basic << u"SDAction"_s << u"Group"_s << u"<default>"_s;
     QTest::newRow("empty value is a value") << QByteArray("[s]\nk=\n") << u"s"_s << u"k"_s << QString(u""_s);
     QTest::newRow("first key wins") << QByteArray("[s]\nk=1\nK=2\n") << u"s"_s << u"k"_s << u"1"_s;
-    QTest::newRow("first section wins") << QByteArray("[s]\na=1\n[S]\nk=2\n") << u"s"_s << u"k"_s
-                                        << u"<default>"_s;
-    QTest::newRow("key of another section") << QByteArray("[a]\nk=1\n[b]\n") << u"b"_s << u"k"_s << u"<default>"_s;
+    QTest::newRow("first section wins")
+        << QByteArray("[s]\na=1\n[S]\nk=2\n") << u"s"_s << u"k"_s << u"<default>"_s;
+    QTest::newRow("key of another section")
+        << QByteArray("[a]\nk=1\n[b]\n") << u"b"_s << u"k"_s << u"<default>"_s;
     QTest::newRow("comment is no key") << QByteArray("[s]\n;k=1\n") << u"s"_s << u";k"_s << u"<default>"_s;
-    QTest::newRow("enclosing quotes dropped") << QByteArray("[s]\nk=\" a \"\n") << u"s"_s << u"k"_s << u" a "_s;
+    QTest::newRow("enclosing quotes dropped")
+        << QByteArray("[s]\nk=\" a \"\n") << u"s"_s << u"k"_s << u" a "_s;
     QTest::newRow("blanks around section name") << QByteArray("[ s ]\nk=v\n") << u"s"_s << u"k"_s << u"v"_s;
     QTest::newRow("no trailing line break") << QByteArray("[s]\nk=v") << u"s"_s << u"k"_s << u"v"_s;
 }
@@ -95,14 +97,16 @@ void TestIniFile::writeTouchesOnlyItsOwnLine_data()
     QTest::addColumn<QByteArray>("after");
 
     const QByteArray file = "; settings\n[Server]\nHost=a\n\n[SDAction]\nGroup=5\n\n[Other]\nx=1\n";
-    QTest::newRow("replace a key") << file << u"server"_s << u"HOST"_s
-                                   << QByteArray("; settings\n[Server]\nHost=NEW\n\n[SDAction]\nGroup=5\n\n[Other]\nx=1\n");
+    QTest::newRow("replace a key")
+        << file << u"server"_s << u"HOST"_s
+        << QByteArray("; settings\n[Server]\nHost=NEW\n\n[SDAction]\nGroup=5\n\n[Other]\nx=1\n");
     QTest::newRow("add a key after the section's last line")
         << file << u"SDAction"_s << u"Address"_s
         << QByteArray("; settings\n[Server]\nHost=a\n\n[SDAction]\nGroup=5\nAddress=NEW\n\n[Other]\nx=1\n");
     QTest::newRow("add a section at the end")
         << file << u"Maker"_s << u"URL"_s
-        << QByteArray("; settings\n[Server]\nHost=a\n\n[SDAction]\nGroup=5\n\n[Other]\nx=1\n[Maker]\nURL=NEW\n");
+        << QByteArray(
+               "; settings\n[Server]\nHost=a\n\n[SDAction]\nGroup=5\n\n[Other]\nx=1\n[Maker]\nURL=NEW\n");
     QTest::newRow("only the first of two equal keys")
         << QByteArray("[s]\nk=1\nk=2\n") << u"s"_s << u"k"_s << QByteArray("[s]\nk=NEW\nk=2\n");
     QTest::newRow("add to the last section without a final line break")
@@ -204,7 +208,9 @@ void TestIniFile::writeInterruptedMidwayLeavesTheOldFileIntact()
     dir.write(u"t.ini"_s, old);
 
     // Let the disk "fill up" part-way through the new file.
-    struct rlimit saved {};
+    struct rlimit saved
+    {
+    };
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;

@@ -22,14 +22,19 @@ void TestTextCodec::decodeDetectsEncoding_data()
 
     QTest::newRow("plain ascii") << QByteArray("Host=a") << u"Host=a"_s << int(TextEncoding::Utf8);
     QTest::newRow("utf-8") << QByteArray("caf\xC3\xA9") << u"café"_s << int(TextEncoding::Utf8);
-    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC") << u"€"_s << int(TextEncoding::Utf8Bom);
-    QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE" "A\0\xAC\x20", 6) << u"A€"_s
-                                  << int(TextEncoding::Utf16LeBom);
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC") << u"€"_s
+                               << int(TextEncoding::Utf8Bom);
+    QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE"
+                                                "A\0\xAC\x20",
+                                                6)
+                                  << u"A€"_s << int(TextEncoding::Utf16LeBom);
     QTest::newRow("utf-16be bom") << QByteArray("\xFE\xFF\0A\x20\xAC", 6) << u"A€"_s
                                   << int(TextEncoding::Utf16BeBom);
     // A lone é and a euro sign as the old Windows program wrote them.
-    QTest::newRow("windows-1252") << QByteArray("caf\xE9 \x80") << u"café €"_s << int(TextEncoding::Windows1252);
-    QTest::newRow("truncated utf-8 sequence") << QByteArray("\xC3") << u"Ã"_s << int(TextEncoding::Windows1252);
+    QTest::newRow("windows-1252") << QByteArray("caf\xE9 \x80") << u"café €"_s
+                                  << int(TextEncoding::Windows1252);
+    QTest::newRow("truncated utf-8 sequence")
+        << QByteArray("\xC3") << u"Ã"_s << int(TextEncoding::Windows1252);
 }
 
 void TestTextCodec::decodeDetectsEncoding()

@@ -98,9 +98,8 @@ void TestThreadComponent::waitingForTheEndServesHandOffs()
 void TestThreadComponent::freeingDuringAHandOffDoesNotDeadlock()
 {
     std::atomic<int> served = 0;
-    auto component = std::make_unique<ThreadComponent>([&](ThreadComponent &self) {
-        self.Synchronize([&] { ++served; });
-    });
+    auto component = std::make_unique<ThreadComponent>(
+        [&](ThreadComponent &self) { self.Synchronize([&] { ++served; }); });
     component->Start();
     QThread::msleep(20);
     component.reset();

@@ -2,8 +2,8 @@
 // edge cases of particular tables.
 #include "project/TDataModuleNXS.h"
 
-#include "tables/TableError.h"
 #include "project/layouts/TableLayouts.h"
+#include "tables/TableError.h"
 #include "tools/testkit/TempProgramDir.h"
 
 #include <QTest>

@@ -40,10 +40,10 @@ void TestFileNames::lookUp()
     QFETCH(QString, group);
     QFETCH(int, nr);
     QFETCH(QString, name);
-    const auto lookUp = group == u"project"    ? FileNames::ProjectFileName
-                        : group == u"mobiel"   ? FileNames::MobielFileName
-                        : group == u"touch"    ? FileNames::TouchFileName
-                                               : FileNames::ServerDataFileName;
+    const auto lookUp = group == u"project"  ? FileNames::ProjectFileName
+                        : group == u"mobiel" ? FileNames::MobielFileName
+                        : group == u"touch"  ? FileNames::TouchFileName
+                                             : FileNames::ServerDataFileName;
     QCOMPARE(lookUp(nr), name);
 }
 

@@ -33,9 +33,9 @@ FakeLogind::FakeLogind(const QString &busAddress, const QString &canPowerOffAnsw
     QObject::connect(&m_thread, &QThread::finished, m_manager, &QObject::deleteLater);
     m_thread.start();
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
-    m_registered = bus.isConnected() && bus.registerService(u"org.freedesktop.login1"_s)
-                   && bus.registerObject(u"/org/freedesktop/login1"_s, m_manager,
-                                         QDBusConnection::ExportScriptableSlots);
+    m_registered =
+        bus.isConnected() && bus.registerService(u"org.freedesktop.login1"_s) &&
+        bus.registerObject(u"/org/freedesktop/login1"_s, m_manager, QDBusConnection::ExportScriptableSlots);
 }
 
 FakeLogind::~FakeLogind()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/testkit/FakeDialogs.h"
 #include "tests/support/FakePower.h"
+#include "tools/testkit/FakeDialogs.h"
 #include "tools/testkit/FakeShell.h"
 #include "tools/testkit/TempProgramDir.h"
 
@@ -17,8 +17,8 @@ struct MessagesFixture
     {
         if (!settings.isNull())
             dir.write(QStringLiteral("NXMessages.ini"), settings);
-        window = std::make_unique<TMessages>(
-            MessagesServices{dir.path(), dialogs, shell, trayHost, MakerSite(QStringLiteral("http://127.0.0.1:1")), power});
+        window = std::make_unique<TMessages>(MessagesServices{
+            dir.path(), dialogs, shell, trayHost, MakerSite(QStringLiteral("http://127.0.0.1:1")), power});
         // The watchdog ticks only when a test calls it, so no window under test reaches for a server.
         QObject::disconnect(window->TimerReconnect, &Timer::timeout, window.get(), nullptr);
     }

@@ -15,8 +15,8 @@ inline void addTelegramMatchCases()
     QTest::addColumn<QByteArray>("telegram");
     QTest::addColumn<bool>("match");
 
-    const auto row = [](const char *name, const QString &function, const QString &group, const QString &address,
-                        const char *hex, bool match) {
+    const auto row = [](const char *name, const QString &function, const QString &group,
+                        const QString &address, const char *hex, bool match) {
         QTest::newRow(name) << function << group << address << QByteArray::fromHex(hex) << match;
     };
     row("Reset g5 a0: 00 15", u"Reset"_s, u"5"_s, u"0"_s, "0015", true);

@@ -1,8 +1,8 @@
 #include "tables/ClientTable.h"
+#include "tables/TableError.h"
 #include "tables/datapacket/DataPacket.h"
 #include "tables/datapacket/DataPacketReader.h"
 #include "tables/datapacket/DataPacketWriter.h"
-#include "tables/TableError.h"
 
 #include <QDir>
 #include <QTemporaryDir>

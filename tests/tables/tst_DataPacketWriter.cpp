@@ -1,7 +1,7 @@
+#include "tables/TableError.h"
 #include "tables/datapacket/DataPacket.h"
 #include "tables/datapacket/DataPacketReader.h"
 #include "tables/datapacket/DataPacketWriter.h"
-#include "tables/TableError.h"
 
 #include <QDateTime>
 #include <QFile>

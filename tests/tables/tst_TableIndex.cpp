@@ -1,5 +1,5 @@
-#include "tables/datapacket/DataPacket.h"
 #include "tables/TableIndex.h"
+#include "tables/datapacket/DataPacket.h"
 
 #include <QRandomGenerator>
 #include <QTest>

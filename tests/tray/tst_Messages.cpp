@@ -2,8 +2,8 @@
 #include "tests/support/MessagesFixture.h"
 
 #include "desktop/StyleManager.h"
-#include "platform/core/Timer.h"
 #include "desktop/TrayIcon.h"
+#include "platform/core/Timer.h"
 #include "update/UpdateCheck.h"
 
 #include <QAction>
@@ -215,7 +215,8 @@ void TestMessages::withoutTrayTheWindowWaitsOnTheTaskbar()
     w.btnCloseClick();
     QVERIFY(w.isVisible());
     QVERIFY(w.isMinimized());
-    QCOMPARE(log.messages().count(u"No notification area on this desktop: the window is minimised to the taskbar"_s),
+    QCOMPARE(log.messages().count(
+                 u"No notification area on this desktop: the window is minimised to the taskbar"_s),
              1);
     // Bringing it back from the taskbar is the restore a tray click would be.
     w.setWindowState(Qt::WindowNoState);
@@ -248,9 +249,10 @@ void TestMessages::exitWithTheCodeAsksAndNoKeepsRunning()
     w.edCode->setText(u"6583"_s);
     f.dialogs.answers = {false, true};
     w.Afsluiten1Click();
-    QCOMPARE(f.dialogs.questions,
-             QStringList{u"Ben je zeker om het programma te stoppen?\rAlle verbindingen zullen verbroken worden!\r"
-                         u"Neem contact op met Serverbeheerder als je niet zeker bent!"_s});
+    QCOMPARE(
+        f.dialogs.questions,
+        QStringList{u"Ben je zeker om het programma te stoppen?\rAlle verbindingen zullen verbroken worden!\r"
+                    u"Neem contact op met Serverbeheerder als je niet zeker bent!"_s});
     QCOMPARE(closed.count(), 0);
     QVERIFY(w.isVisible());
     QVERIFY(w.TimerReconnect->isEnabled());
@@ -362,8 +364,9 @@ void TestMessages::controlsHaveAccessibleNames()
     named(w.edCode, u"Geef code"_s);
     named(w.edNewCode, u"Nieuwe code"_s);
     named(w.cbAutoConnection, u"Probeer automatisch verbinding te maken"_s);
-    for (QWidget *picture : {static_cast<QWidget *>(w.imgConnected), static_cast<QWidget *>(w.imgDisconnected),
-                             static_cast<QWidget *>(w.imgLogo), static_cast<QWidget *>(w.lbEvents)})
+    for (QWidget *picture :
+         {static_cast<QWidget *>(w.imgConnected), static_cast<QWidget *>(w.imgDisconnected),
+          static_cast<QWidget *>(w.imgLogo), static_cast<QWidget *>(w.lbEvents)})
         QVERIFY2(!picture->accessibleName().isEmpty(), qPrintable(picture->objectName()));
 }
 

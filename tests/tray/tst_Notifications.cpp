@@ -3,8 +3,8 @@
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MessagesFixture.h"
 
-#include "platform/core/Timer.h"
 #include "desktop/TrayIcon.h"
+#include "platform/core/Timer.h"
 #include "tools/norvex-sim/TelegramServer.h"
 
 #include <QLineEdit>
@@ -87,14 +87,14 @@ void TestNotifications::balloonRules_data()
     const QString disconnected = u"Norvex Server niet verbonden"_s;
 
     QTest::newRow("failed attempts before any success") << u"fail check fail check"_s << QStringList();
-    QTest::newRow("first success after failures") << u"fail check fail check connect check"_s
-                                                  << QStringList{connected};
+    QTest::newRow("first success after failures")
+        << u"fail check fail check connect check"_s << QStringList{connected};
     QTest::newRow("drop of an open link: one balloon")
         << u"connect check drop check"_s << QStringList{connected, disconnected};
     QTest::newRow("drop and return within two seconds: none")
         << u"connect check drop connect check"_s << QStringList{connected};
-    QTest::newRow("drop, then failures") << u"connect check drop check fail check"_s
-                                         << QStringList{connected, disconnected};
+    QTest::newRow("drop, then failures")
+        << u"connect check drop check fail check"_s << QStringList{connected, disconnected};
 }
 
 void TestNotifications::balloonRules()

@@ -1,19 +1,19 @@
 // The main window's server link against a real loopback server; the timer handlers are driven
 // directly, one call a tick.
-#include "tray/link/LinkLogLines.h"
-#include "tests/support/TelegramMatchCases.h"
+#include "desktop/TrayIcon.h"
+#include "platform/core/Timer.h"
 #include "platform/net/TcpClient.h"
 #include "platform/net/ThreadComponent.h"
-#include "platform/core/Timer.h"
-#include "desktop/TrayIcon.h"
-#include "tools/testkit/FakeDialogs.h"
 #include "tests/support/FakePower.h"
-#include "tools/testkit/FakeShell.h"
 #include "tests/support/LogRecorder.h"
-#include "tools/testkit/TempProgramDir.h"
+#include "tests/support/TelegramMatchCases.h"
 #include "tools/norvex-sim/TelegramServer.h"
-#include "tray/link/Telegram.h"
+#include "tools/testkit/FakeDialogs.h"
+#include "tools/testkit/FakeShell.h"
+#include "tools/testkit/TempProgramDir.h"
 #include "tray/TMessages.h"
+#include "tray/link/LinkLogLines.h"
+#include "tray/link/Telegram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,15 +106,16 @@ void TestServerLink::cleanup()
 
 void TestServerLink::createWindow(const QString &host, const QString &port)
 {
-    m_dir->write(u"NXMessages.ini"_s, u"[Server]\nHost=%1\nPort=%2\n[SDAction]\nGroup=5\nAddress=0\nFunction=Reset\n"_s
-                                          .arg(host, port)
-                                          .toUtf8());
+    m_dir->write(
+        u"NXMessages.ini"_s,
+        u"[Server]\nHost=%1\nPort=%2\n[SDAction]\nGroup=5\nAddress=0\nFunction=Reset\n"_s.arg(host, port)
+            .toUtf8());
     m_window.reset();
-    m_window = std::make_unique<TMessages>(
-        MessagesServices{m_dir->path(), m_dialogs, m_shell, false, MakerSite::fromSettings(m_dir->path()), m_power});
+    m_window = std::make_unique<TMessages>(MessagesServices{m_dir->path(), m_dialogs, m_shell, false,
+                                                            MakerSite::fromSettings(m_dir->path()), m_power});
     // The test is the clock: no timer reaches a handler by itself.
-    for (Timer *timer : {m_window->TCPTimer, m_window->TimerReconnect, m_window->HideTimer, m_window->BalloonTimer,
-                         m_window->tiUpdate})
+    for (Timer *timer : {m_window->TCPTimer, m_window->TimerReconnect, m_window->HideTimer,
+                         m_window->BalloonTimer, m_window->tiUpdate})
         disconnect(timer, &Timer::timeout, m_window.get(), nullptr);
 }
 
@@ -133,27 +134,27 @@ void TestServerLink::connectNow()
 
 int TestServerLink::connectAttempts() const
 {
-    return int(m_log->messages().count(LinkLogLines::ClientConnected)
-               + m_log->messages().filter(u"failed"_s).size());
+    return int(m_log->messages().count(LinkLogLines::ClientConnected) +
+               m_log->messages().filter(u"failed"_s).size());
 }
 
 bool TestServerLink::shownConnected() const
 {
     const TMessages &w = *m_window;
-    return w.ConnectionStatus && !w.imgConnected->isHidden() && w.imgDisconnected->isHidden()
-           && w.btnConnect->text() == u"Disconnect"_s && !editable(w.edHost) && !editable(w.edPort)
-           && w.TrayIcon1->hint() == u"Norvex Server verbonden"_s
-           && w.TrayIcon1->balloonHint() == u"Norvex Server verbonden"_s && w.TCPTimer->isEnabled()
-           && w.TcpThread->Active();
+    return w.ConnectionStatus && !w.imgConnected->isHidden() && w.imgDisconnected->isHidden() &&
+           w.btnConnect->text() == u"Disconnect"_s && !editable(w.edHost) && !editable(w.edPort) &&
+           w.TrayIcon1->hint() == u"Norvex Server verbonden"_s &&
+           w.TrayIcon1->balloonHint() == u"Norvex Server verbonden"_s && w.TCPTimer->isEnabled() &&
+           w.TcpThread->Active();
 }
 
 bool TestServerLink::shownDisconnected() const
 {
     const TMessages &w = *m_window;
-    return !w.ConnectionStatus && w.imgConnected->isHidden() && !w.imgDisconnected->isHidden()
-           && w.btnConnect->text() == u"Connect"_s && editable(w.edHost) && editable(w.edPort)
-           && w.TrayIcon1->hint() == u"Norvex Server niet verbonden"_s
-           && w.TrayIcon1->balloonHint() == u"Norvex Server niet verbonden"_s && !w.TCPTimer->isEnabled();
+    return !w.ConnectionStatus && w.imgConnected->isHidden() && !w.imgDisconnected->isHidden() &&
+           w.btnConnect->text() == u"Connect"_s && editable(w.edHost) && editable(w.edPort) &&
+           w.TrayIcon1->hint() == u"Norvex Server niet verbonden"_s &&
+           w.TrayIcon1->balloonHint() == u"Norvex Server niet verbonden"_s && !w.TCPTimer->isEnabled();
 }
 
 void TestServerLink::firstAttemptOnTheSixthTick()
@@ -308,7 +309,8 @@ void TestServerLink::disconnectedHandlingRunsTwiceAfterAnOpenLink()
     connectNow();
     m_log->clear();
     m_window->btnConnectClick();
-    QCOMPARE(m_log->messages(), QStringList({LinkLogLines::ClientDisconnected, LinkLogLines::ClientDisconnected}));
+    QCOMPARE(m_log->messages(),
+             QStringList({LinkLogLines::ClientDisconnected, LinkLogLines::ClientDisconnected}));
     QVERIFY(shownDisconnected());
     m_log->clear();
     m_window->btnConnectClick();
@@ -336,8 +338,7 @@ void TestServerLink::telegramMatch()
     m_server->send(telegram);
     QTRY_COMPARE(m_window->ReconnectVar, 0);
     QCOMPARE(m_window->AutoClose, match);
-    QCOMPARE(m_power.privilegeCalls,
-             match ? QStringList{u"SeShutdownPrivilege:on"_s} : QStringList());
+    QCOMPARE(m_power.privilegeCalls, match ? QStringList{u"SeShutdownPrivilege:on"_s} : QStringList());
     QCOMPARE(m_power.powerOffs, match ? 1 : 0);
     QVERIFY(shownConnected());
 }

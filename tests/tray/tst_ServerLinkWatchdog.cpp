@@ -56,9 +56,11 @@ void TestServerLinkWatchdog::balloonOnlyForAChangeSinceTheLastCheck_data()
     QTest::addColumn<QList<bool>>("states");   // the link state at each balloon check
     QTest::addColumn<QList<bool>>("balloons"); // whether that check shows a balloon
 
-    QTest::newRow("failed attempts before the first success") << QList<bool>{false, false} << QList<bool>{false, false};
+    QTest::newRow("failed attempts before the first success")
+        << QList<bool>{false, false} << QList<bool>{false, false};
     QTest::newRow("connected, then lost") << QList<bool>{true, false} << QList<bool>{true, true};
-    QTest::newRow("a drop that healed before the check") << QList<bool>{true, true} << QList<bool>{true, false};
+    QTest::newRow("a drop that healed before the check")
+        << QList<bool>{true, true} << QList<bool>{true, false};
 }
 
 void TestServerLinkWatchdog::balloonOnlyForAChangeSinceTheLastCheck()

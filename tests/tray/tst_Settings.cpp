@@ -1,8 +1,8 @@
 #include "tests/support/MessagesFixture.h"
 
 #include "desktop/ClickableLabel.h"
-#include "platform/core/IniFile.h"
 #include "desktop/UpDown.h"
+#include "platform/core/IniFile.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -45,22 +45,24 @@ void TestSettings::loadsSettingsOrDefaults_data()
                              << u"Reset"_s << u"6583"_s;
     QTest::newRow("empty file") << QByteArray("") << u"192.168.1.151"_s << u"10001"_s << u"15"_s << u"250"_s
                                 << u"Reset"_s << u"6583"_s;
-    QTest::newRow("all keys")
-        << QByteArray("[Server]\nHost=10.1.1.1\nPort=2000\nAccess=42\n[SDAction]\nGroup=3\nAddress=219\nFunction=Set\n")
-        << u"10.1.1.1"_s << u"2000"_s << u"3"_s << u"219"_s << u"Set"_s << u"42"_s;
+    QTest::newRow("all keys") << QByteArray("[Server]\nHost=10.1.1.1\nPort=2000\nAccess=42\n[SDAction]"
+                                            "\nGroup=3\nAddress=219\nFunction=Set\n")
+                              << u"10.1.1.1"_s << u"2000"_s << u"3"_s << u"219"_s << u"Set"_s << u"42"_s;
     QTest::newRow("group and address no number")
         << QByteArray("[SDAction]\nGroup=x\nAddress=12b\n") << u"192.168.1.151"_s << u"10001"_s << u"15"_s
         << u"250"_s << u"Reset"_s << u"6583"_s;
     QTest::newRow("group and address beyond the arrows' range")
         << QByteArray("[SDAction]\nGroup=40\nAddress=-1\n") << u"192.168.1.151"_s << u"10001"_s << u"15"_s
         << u"0"_s << u"Reset"_s << u"6583"_s;
-    QTest::newRow("function kept as typed") << QByteArray("[SDAction]\nFunction=Toggle\n") << u"192.168.1.151"_s
-                                            << u"10001"_s << u"15"_s << u"250"_s << u"Toggle"_s << u"6583"_s;
-    QTest::newRow("port of letters kept") << QByteArray("[Server]\nPort=abc\n") << u"192.168.1.151"_s << u"abc"_s
-                                          << u"15"_s << u"250"_s << u"Reset"_s << u"6583"_s;
+    QTest::newRow("function kept as typed")
+        << QByteArray("[SDAction]\nFunction=Toggle\n") << u"192.168.1.151"_s << u"10001"_s << u"15"_s
+        << u"250"_s << u"Toggle"_s << u"6583"_s;
+    QTest::newRow("port of letters kept") << QByteArray("[Server]\nPort=abc\n") << u"192.168.1.151"_s
+                                          << u"abc"_s << u"15"_s << u"250"_s << u"Reset"_s << u"6583"_s;
     QTest::newRow("old windows file, cp1252 and crlf")
-        << QByteArray("[SERVER]\r\nhost=Caf\xE9\r\naccess=\xA7" "1\r\n") << u"Café"_s << u"10001"_s << u"15"_s
-        << u"250"_s << u"Reset"_s << u"§1"_s;
+        << QByteArray("[SERVER]\r\nhost=Caf\xE9\r\naccess=\xA7"
+                      "1\r\n")
+        << u"Café"_s << u"10001"_s << u"15"_s << u"250"_s << u"Reset"_s << u"§1"_s;
 }
 
 void TestSettings::loadsSettingsOrDefaults()
@@ -121,11 +123,13 @@ void TestSettings::everyChangeIsWrittenAtOnce()
 
 void TestSettings::writeKeepsTheRestOfTheFile()
 {
-    const QByteArray file = "; written by the installer\r\n[Server]\r\nHost=a\r\n\r\n[Maker]\r\nURL=http://x\r\n";
+    const QByteArray file =
+        "; written by the installer\r\n[Server]\r\nHost=a\r\n\r\n[Maker]\r\nURL=http://x\r\n";
     MessagesFixture f(true, file);
     f.window->edHost->setText(u"b"_s);
-    QCOMPARE(f.dir.read(u"NXMessages.ini"_s),
-             QByteArray("; written by the installer\r\n[Server]\r\nHost=b\r\n\r\n[Maker]\r\nURL=http://x\r\n"));
+    QCOMPARE(
+        f.dir.read(u"NXMessages.ini"_s),
+        QByteArray("; written by the installer\r\n[Server]\r\nHost=b\r\n\r\n[Maker]\r\nURL=http://x\r\n"));
 }
 
 void TestSettings::actionFunctionFollowsTheUsersChoice()

@@ -1,5 +1,5 @@
-#include "tests/support/TelegramMatchCases.h"
 #include "platform/core/Convert.h"
+#include "tests/support/TelegramMatchCases.h"
 #include "tray/link/TelegramRule.h"
 
 #include <QTest>
@@ -29,7 +29,8 @@ void TestTelegramRule::matches()
     QFETCH(QString, address);
     QFETCH(QByteArray, telegram);
     QFETCH(bool, match);
-    QCOMPARE(TelegramRule::matches(function, address, group, Telegram{std::uint8_t(telegram[0]), std::uint8_t(telegram[1])}),
+    QCOMPARE(TelegramRule::matches(function, address, group,
+                                   Telegram{std::uint8_t(telegram[0]), std::uint8_t(telegram[1])}),
              match);
 }
 
@@ -45,13 +46,15 @@ void TestTelegramRule::addressThatIsNotANumberThrows_data()
 void TestTelegramRule::addressThatIsNotANumberThrows()
 {
     QFETCH(QString, address);
-    QVERIFY_THROWS_EXCEPTION(ConvertError, TelegramRule::matches(u"Reset"_s, address, u"5"_s, Telegram{0x00, 0x15}));
+    QVERIFY_THROWS_EXCEPTION(ConvertError,
+                             TelegramRule::matches(u"Reset"_s, address, u"5"_s, Telegram{0x00, 0x15}));
 }
 
 void TestTelegramRule::groupIsConvertedOnlyAfterTheAddressMatched()
 {
     QVERIFY(!TelegramRule::matches(u"Reset"_s, u"1"_s, u"x"_s, Telegram{0x00, 0x15}));
-    QVERIFY_THROWS_EXCEPTION(ConvertError, TelegramRule::matches(u"Reset"_s, u"0"_s, u"x"_s, Telegram{0x00, 0x15}));
+    QVERIFY_THROWS_EXCEPTION(ConvertError,
+                             TelegramRule::matches(u"Reset"_s, u"0"_s, u"x"_s, Telegram{0x00, 0x15}));
 }
 
 QTEST_MAIN(TestTelegramRule)

@@ -21,13 +21,14 @@ void TestMakerSite::addressFromSettingsOrBuiltIn_data()
     QTest::addColumn<QString>("help");
 
     const QString builtIn = MakerSite::kDefaultAddress;
-    QTest::newRow("no settings file") << QByteArray() << builtIn + u'/'
-                                      << builtIn + u"/SrvMsgManualNL/Introductie.html"_s;
+    QTest::newRow("no settings file")
+        << QByteArray() << builtIn + u'/' << builtIn + u"/SrvMsgManualNL/Introductie.html"_s;
     QTest::newRow("no Maker section") << QByteArray("[Server]\nHost=h\n") << builtIn + u'/'
                                       << builtIn + u"/SrvMsgManualNL/Introductie.html"_s;
     QTest::newRow("empty URL") << QByteArray("[Maker]\nURL=\n") << builtIn + u'/'
                                << builtIn + u"/SrvMsgManualNL/Introductie.html"_s;
-    QTest::newRow("override") << QByteArray("[maker]\nurl=http://127.0.0.1:8080\n") << u"http://127.0.0.1:8080/"_s
+    QTest::newRow("override") << QByteArray("[maker]\nurl=http://127.0.0.1:8080\n")
+                              << u"http://127.0.0.1:8080/"_s
                               << u"http://127.0.0.1:8080/SrvMsgManualNL/Introductie.html"_s;
     QTest::newRow("override with trailing slash")
         << QByteArray("[Maker]\nURL=http://127.0.0.1:8080/\n") << u"http://127.0.0.1:8080/"_s

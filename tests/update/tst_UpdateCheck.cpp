@@ -1,6 +1,6 @@
+#include "tests/support/LogRecorder.h"
 #include "tools/testkit/FakeDialogs.h"
 #include "tools/testkit/FakeShell.h"
-#include "tests/support/LogRecorder.h"
 #include "tools/testkit/TempProgramDir.h"
 
 #include "tools/norvex-sim/ReleaseServer.h"
@@ -189,8 +189,9 @@ void TestUpdateCheck::downloadOpensTheReleaseOrTheFolder()
     f.check();
     f.form.StartTheDownload();
     QCOMPARE(f.dialogs.messages,
-             QStringList{u"Het downloaden van een nieuwe versie zal nu starten.\rBinnen enkele ogenblikken zal het "
-                         u"bestand in je standaard downloadmap terug te vinden zijn."_s});
+             QStringList{
+                 u"Het downloaden van een nieuwe versie zal nu starten.\rBinnen enkele ogenblikken zal het "
+                 u"bestand in je standaard downloadmap terug te vinden zijn."_s});
     QCOMPARE(f.shell.opened.size(), 1);
     QCOMPARE(f.shell.opened.first().toString(QUrl::FullyEncoded), server.address() + address);
 }
@@ -211,8 +212,9 @@ void TestUpdateCheck::logsTheCheck()
     server.setBody("[NXSXEServerMessages]\nREL=4\nDLFW=w.exe\nDLFM=m.dmg\n");
     UpdateFixture f(server.address());
     f.check();
-    QCOMPARE(log.messages(), (QStringList{u"UpdateCheck4Update"_s, u"LocalRel :2 RemoteRel: 4"_s,
-                                          u"DLFW found on 127.0.0.1: w.exe"_s, u"DLFM found on 127.0.0.1: m.dmg"_s}));
+    QCOMPARE(log.messages(),
+             (QStringList{u"UpdateCheck4Update"_s, u"LocalRel :2 RemoteRel: 4"_s,
+                          u"DLFW found on 127.0.0.1: w.exe"_s, u"DLFM found on 127.0.0.1: m.dmg"_s}));
 }
 
 QTEST_MAIN(TestUpdateCheck)

@@ -2,13 +2,13 @@
 // simulated server's telegram side in a thread of its own. Every telegram sent matches the
 // shutdown settings, so the end of HandleTelegram is the recording power-off below; nothing is
 // ever powered off.
+#include "platform/net/TcpClient.h"
+#include "platform/os/Power.h"
+#include "tools/norvex-sim/TelegramServer.h"
 #include "tools/testkit/FakeDialogs.h"
 #include "tools/testkit/FakeShell.h"
-#include "platform/os/Power.h"
-#include "platform/net/TcpClient.h"
-#include "tools/norvex-sim/TelegramServer.h"
-#include "tray/link/Telegram.h"
 #include "tray/TMessages.h"
+#include "tray/link/Telegram.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,7 +64,8 @@ struct Rig
         server->moveToThread(&serverThread);
         QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
         bool listening = false;
-        QMetaObject::invokeMethod(server, [&] { listening = server->listen(0); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            server, [&] { listening = server->listen(0); }, Qt::BlockingQueuedConnection);
         if (!listening)
             return false;
         QFile ini(QDir(dir.path()).filePath(u"NXMessages.ini"_s));
@@ -87,7 +88,8 @@ struct Rig
     int clients()
     {
         int count = 0;
-        QMetaObject::invokeMethod(server, [&] { count = server->clientCount(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            server, [&] { count = server->clientCount(); }, Qt::BlockingQueuedConnection);
         return count;
     }
 
@@ -180,7 +182,8 @@ int throughput(int count)
     QCoreApplication::exec();
     const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
     std::printf("burst of %d telegrams: %d handled in order, %s; %.2f s, %.0f telegrams/s\n", count, handled,
-                handled == count ? "none lost" : "SOME LOST OR OUT OF ORDER", seconds, double(handled) / seconds);
+                handled == count ? "none lost" : "SOME LOST OR OUT OF ORDER", seconds,
+                double(handled) / seconds);
     return handled == count ? 0 : 1;
 }
 

@@ -105,9 +105,10 @@ void ReleaseServer::answer(QTcpSocket *socket, const QString &path)
 {
     const int status = path == kDescriptionPath ? m_status : 404;
     const QByteArray content = status == 200 ? body() : reason(status) + "\r\n";
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status)
-                       + "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(content.size())
-                       + "\r\nConnection: close\r\n\r\n";
+    QByteArray reply =
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
+        "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(content.size()) +
+        "\r\nConnection: close\r\n\r\n";
     // A broken transfer promises the whole body and ends half-way.
     reply += m_broken ? content.left(content.size() / 2) : content;
     socket->write(reply);

@@ -5,7 +5,6 @@
 #include "tools/norvex-sim/TelegramServer.h"
 #include "tray/link/Telegram.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -19,9 +18,11 @@ public:
 int number(const QString &text, int low, int high, const QString &what)
 {
     bool ok = false;
-    const int value = text.startsWith(u"0x"_s, Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
+    const int value =
+        text.startsWith(u"0x"_s, Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
     if (!ok || value < low || value > high)
-        throw CommandError(u"%1 must be a number from %2 to %3, not \"%4\""_s.arg(what).arg(low).arg(high).arg(text));
+        throw CommandError(
+            u"%1 must be a number from %2 to %3, not \"%4\""_s.arg(what).arg(low).arg(high).arg(text));
     return value;
 }
 
@@ -110,9 +111,9 @@ int SimConsole::run(const QString &line)
         } else if (command == u"quit"_s) {
             emit quitRequested();
         } else {
-            throw CommandError(u"unknown command \"%1\"; commands: send raw byte burst heartbeat silent close "
-                               u"refuse wait release http-delay http-status http-break quit"_s
-                                   .arg(command));
+            throw CommandError(
+                u"unknown command \"%1\"; commands: send raw byte burst heartbeat silent close "
+                u"refuse wait release http-delay http-status http-break quit"_s.arg(command));
         }
     } catch (const CommandError &error) {
         emit output(u"error: %1"_s.arg(error.message()));
@@ -124,7 +125,8 @@ QString SimConsole::sendTelegram(const QStringList &args)
 {
     expectArguments(args, 3, 3, u"send <group> <address> <function>"_s);
     const QByteArray bytes = Telegram::of(number(args[0], 0, 15, u"the group"_s),
-                                                      number(args[1], 0, 255, u"the address"_s), function(args[2])).bytes();
+                                          number(args[1], 0, 255, u"the address"_s), function(args[2]))
+                                 .bytes();
     return u"sent %1 to %2 client(s)"_s.arg(hex(bytes)).arg(m_server.send(bytes));
 }
 
@@ -158,7 +160,8 @@ QString SimConsole::startHeartbeat(const QStringList &args)
     expectArguments(args, 4, 4, u"heartbeat <ms> <group> <address> <function>"_s);
     const int ms = number(args[0], 1, 86400000, u"the interval"_s);
     const QByteArray bytes = Telegram::of(number(args[1], 0, 15, u"the group"_s),
-                                                      number(args[2], 0, 255, u"the address"_s), function(args[3])).bytes();
+                                          number(args[2], 0, 255, u"the address"_s), function(args[3]))
+                                 .bytes();
     m_server.startHeartbeat(ms, bytes);
     return u"heartbeat %1 every %2 ms"_s.arg(hex(bytes)).arg(ms);
 }

@@ -10,8 +10,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList kFunctionNames = {
-    u"Null"_s,  u"Reset"_s,  u"Toggle"_s, u"Set"_s,      u"Misc"_s,     u"Status"_s, u"Timer/Direct"_s, u"Value"_s,
-    u"Dimmer"_s, u"Readout"_s, u"Teller"_s, u"System"_s, u"Settings"_s, u"Select"_s, u"Data"_s,          u"Program"_s,
+    u"Null"_s,         u"Reset"_s,  u"Toggle"_s, u"Set"_s,     u"Misc"_s,   u"Status"_s,
+    u"Timer/Direct"_s, u"Value"_s,  u"Dimmer"_s, u"Readout"_s, u"Teller"_s, u"System"_s,
+    u"Settings"_s,     u"Select"_s, u"Data"_s,   u"Program"_s,
 };
 
 } // namespace
@@ -24,7 +25,8 @@ TelegramServer::TelegramServer(QObject *parent) : QObject(parent), m_server(new 
         if (listen(m_port))
             emit message(u"listening again on 127.0.0.1:%1"_s.arg(m_port));
         else
-            emit message(u"cannot listen again on 127.0.0.1:%1: %2"_s.arg(m_port).arg(m_server->errorString()));
+            emit message(
+                u"cannot listen again on 127.0.0.1:%1: %2"_s.arg(m_port).arg(m_server->errorString()));
     });
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { send(m_heartbeatTelegram); });
 }

@@ -32,20 +32,25 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"norvex-sim"_s);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Simulated Norvex server on 127.0.0.1. Commands, one a line, come from "
-                                     u"standard input and from the script: send, raw, byte, burst, heartbeat, "
-                                     u"silent, close, refuse, wait, release, http-delay, http-status, http-break, quit. The maker's web server "
-                                     u"answers GET /Software/Update.ini on the HTTP port."_s);
+    parser.setApplicationDescription(
+        u"Simulated Norvex server on 127.0.0.1. Commands, one a line, come from "
+        u"standard input and from the script: send, raw, byte, burst, heartbeat, "
+        u"silent, close, refuse, wait, release, http-delay, http-status, http-break, quit. The maker's web "
+        u"server "
+        u"answers GET /Software/Update.ini on the HTTP port."_s);
     parser.addHelpOption();
-    const QCommandLineOption portOption(u"port"_s, u"Telegram port (0: any free one)."_s, u"port"_s, u"10001"_s);
+    const QCommandLineOption portOption(u"port"_s, u"Telegram port (0: any free one)."_s, u"port"_s,
+                                        u"10001"_s);
     const QCommandLineOption scriptOption(u"script"_s, u"Commands to run first."_s, u"file"_s);
-    const QCommandLineOption httpPortOption(u"http-port"_s, u"Port of the maker's web server (0: any free one)."_s,
-                                            u"port"_s, u"8080"_s);
-    const QCommandLineOption releaseOption(u"rel"_s, u"REL of the release description."_s, u"number"_s, u"2"_s);
+    const QCommandLineOption httpPortOption(
+        u"http-port"_s, u"Port of the maker's web server (0: any free one)."_s, u"port"_s, u"8080"_s);
+    const QCommandLineOption releaseOption(u"rel"_s, u"REL of the release description."_s, u"number"_s,
+                                           u"2"_s);
     const QCommandLineOption windowsOption(u"dlfw"_s, u"DLFW of the release description."_s, u"file"_s);
     const QCommandLineOption macOption(u"dlfm"_s, u"DLFM of the release description."_s, u"file"_s);
     const QCommandLineOption delayOption(u"http-delay"_s, u"Delay of every web answer."_s, u"ms"_s, u"0"_s);
-    const QCommandLineOption statusOption(u"http-status"_s, u"Status of every web answer."_s, u"code"_s, u"200"_s);
+    const QCommandLineOption statusOption(u"http-status"_s, u"Status of every web answer."_s, u"code"_s,
+                                          u"200"_s);
     const QCommandLineOption breakOption(u"http-break"_s, u"Break every web transfer off half-way."_s);
     parser.addOptions({portOption, httpPortOption, releaseOption, windowsOption, macOption, delayOption,
                        statusOption, breakOption});
@@ -78,11 +83,13 @@ int main(int argc, char *argv[])
     QObject::connect(&web, &ReleaseServer::message, &print);
     QObject::connect(&server, &TelegramServer::message, &print);
     QObject::connect(&console, &SimConsole::output, &print);
-    QObject::connect(&console, &SimConsole::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&console, &SimConsole::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     print(u"listening on 127.0.0.1:%1"_s.arg(server.port()));
     print(u"web server on %1"_s.arg(web.address()));
     for (const QString &setting :
-         {u"release %1 %2 %3"_s.arg(parser.value(releaseOption), parser.value(windowsOption), parser.value(macOption)),
+         {u"release %1 %2 %3"_s.arg(parser.value(releaseOption), parser.value(windowsOption),
+                                    parser.value(macOption)),
           u"http-delay "_s + parser.value(delayOption), u"http-status "_s + parser.value(statusOption),
           u"http-break "_s + (parser.isSet(breakOption) ? u"on"_s : u"off"_s)})
         console.enqueue(setting.trimmed());

@@ -3,10 +3,10 @@
 // against the simulated server on loopback; only the clock is driven from here.
 #include "desktop/DesktopShell.h"
 #include "desktop/MessageBoxDialogs.h"
-#include "platform/os/Power.h"
 #include "desktop/StyleManager.h"
-#include "platform/core/Timer.h"
 #include "desktop/UiFont.h"
+#include "platform/core/Timer.h"
+#include "platform/os/Power.h"
 #include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/TelegramServer.h"
 #include "tray/TMessages.h"
@@ -33,8 +33,7 @@ public:
 };
 
 // Lets the event loop run until done() holds, or fails after five seconds.
-template <typename Done>
-bool waitUntil(Done done)
+template <typename Done> bool waitUntil(Done done)
 {
     QElapsedTimer clock;
     clock.start();
@@ -81,7 +80,8 @@ int main(int argc, char *argv[])
     TMessages window({programDir.path(), dialogs, shell, true, site, power});
     TUpdateCheckVCL updates(site, programDir.path(), dialogs, shell);
     window.attachForms(&updates, nullptr);
-    for (Timer *timer : {window.TCPTimer, window.TimerReconnect, window.HideTimer, window.BalloonTimer, window.tiUpdate})
+    for (Timer *timer :
+         {window.TCPTimer, window.TimerReconnect, window.HideTimer, window.BalloonTimer, window.tiUpdate})
         QObject::disconnect(timer, &Timer::timeout, &window, nullptr);
 
     window.edCode->setText(u"6583"_s);
