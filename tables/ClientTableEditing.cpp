@@ -33,7 +33,7 @@ QVariant ClientTable::fieldValue(const Field &field) const
     if (editing())
         value = m_editBuffer[std::size_t(field.m_slot)];
     else if (m_current)
-        value = m_data->cell(*m_current, field.m_slot);
+        value = std::as_const(*m_data).cell(*m_current, field.m_slot);
     const FieldType stored = m_data->columns()[field.m_slot].type;
     if (value.isValid() && FieldTypes::valueType(stored) != FieldTypes::valueType(field.DataType()))
         return FieldValues::convert(value, field.DataType(), field.FieldName());
@@ -122,8 +122,9 @@ void ClientTable::Edit()
         Append();
         return;
     }
-    const QVariant *row = m_data->row(*m_current);
-    m_editBuffer.assign(row, row + m_data->columnCount());
+    m_editBuffer.clear();
+    for (int c = 0; c < m_data->columnCount(); ++c)
+        m_editBuffer.push_back(std::as_const(*m_data).cell(*m_current, c));
     m_state = DataSetState::Edit;
 }
 

@@ -26,18 +26,17 @@ void ClientTable::moveTo(std::optional<quint32> id)
 
 bool ClientTable::visible(quint32 id) const
 {
-    const QVariant *row = m_data->row(id);
     if (!m_masterUsesIndex && !m_detailColumns.empty()) {
         if (const ClientTable *master = activeMaster()) {
             for (std::size_t i = 0; i < m_detailColumns.size(); ++i) {
                 const FieldDef &column = m_data->columns()[m_detailColumns[i]];
-                if (FieldValues::compare(row[m_detailColumns[i]], masterKey(*master, i), column.type,
-                                         false) != 0)
+                if (FieldValues::compare(std::as_const(*m_data).cell(id, m_detailColumns[i]),
+                                         masterKey(*master, i), column.type, false) != 0)
                     return false;
             }
         }
     }
-    return !m_filtered || !m_compiledFilter || m_compiledFilter->matches(row);
+    return !m_filtered || !m_compiledFilter || m_compiledFilter->matches(*m_data, id);
 }
 
 std::pair<std::size_t, std::size_t> ClientTable::viewRange() const

@@ -2,6 +2,7 @@
 
 #include "tables/FieldValues.h"
 #include "tables/TableError.h"
+#include "tables/datapacket/DataPacket.h"
 
 #include <vector>
 
@@ -328,24 +329,24 @@ private:
     std::size_t m_pos = 0;
 };
 
-bool evaluate(const Node &node, const QVariant *row)
+bool evaluate(const Node &node, const DataPacket &data, quint32 row)
 {
     switch (node.kind) {
     case Node::Kind::And:
-        return evaluate(*node.left, row) && evaluate(*node.right, row);
+        return evaluate(*node.left, data, row) && evaluate(*node.right, data, row);
     case Node::Kind::Or:
-        return evaluate(*node.left, row) || evaluate(*node.right, row);
+        return evaluate(*node.left, data, row) || evaluate(*node.right, data, row);
     case Node::Kind::Not:
-        return !evaluate(*node.left, row);
+        return !evaluate(*node.left, data, row);
     case Node::Kind::IsNull:
-        return !row[node.column].isValid() != node.negate;
+        return data.isNull(row, node.column) != node.negate;
     case Node::Kind::Constant:
         return true;
     case Node::Kind::Compare:
         break;
     }
-    const QVariant &value = row[node.column];
-    const QVariant &other = node.otherColumn >= 0 ? row[node.otherColumn] : node.constant;
+    const QVariant value = data.cell(row, node.column);
+    const QVariant other = node.otherColumn >= 0 ? data.cell(row, node.otherColumn) : node.constant;
     if (!value.isValid() || !other.isValid())
         return false;
     if (node.prefix) {
@@ -385,7 +386,7 @@ FilterExpression::FilterExpression(const QString &expression, const QList<FieldD
 
 FilterExpression::~FilterExpression() = default;
 
-bool FilterExpression::matches(const QVariant *row) const
+bool FilterExpression::matches(const DataPacket &data, quint32 row) const
 {
-    return evaluate(*m_root, row);
+    return evaluate(*m_root, data, row);
 }

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class DataPacket;
+
 // A filter expression compiled once against a table's stored columns and then tested row by row.
 // Forms: field op value, value op field, field op field, with op one of = <> < > <= >=; field IS [NOT]
 // NULL and field = NULL; and, or, not, parentheses. Field names may be written in square brackets.
@@ -21,7 +23,7 @@ public:
     FilterExpression(const QString &expression, const QList<FieldDef> &columns, bool caseInsensitive);
     ~FilterExpression();
 
-    bool matches(const QVariant *row) const;
+    bool matches(const DataPacket &data, quint32 row) const;
 
     struct Node;
 

@@ -157,17 +157,16 @@ void TMessages::TimerReconnectTimer()
 {
     if (!cbAutoConnection->isChecked())
         return;
-    if (m_watchdog.tick() == ServerLinkWatchdog::Step::Reconnect) {
-        try {
+    m_watchdog.runTick(
+        [this] {
             CloseConnection();
             AddEventLine(u"Reconnect via timer"_s);
             OpenConnection();
-        } catch (const std::exception &error) {
+        },
+        [this](const std::exception &error) {
             Logger::Send(u"Reconnect failed: %1"_s.arg(Error::describe(error)));
             CloseConnection();
-            m_watchdog.linkLost();
-        }
-    }
+        });
     lblReconnect->setText(QString::number(ReconnectVar));
 }
 

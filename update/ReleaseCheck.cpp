@@ -16,15 +16,19 @@ namespace {
 const QString kDescriptionPath = u"/Software/Update.ini"_s;
 const QString kLocalCopy = u"Update.txt"_s;
 // A web server that stops answering must not hold the check for ever.
-constexpr int kTransferTimeoutMs = 60000;
+constexpr std::chrono::milliseconds kSilenceLimit{60000};
 
 } // namespace
 
-ReleaseCheck::ReleaseCheck(MakerSite site, QString programDir, QObject *parent)
+ReleaseCheck::ReleaseCheck(MakerSite site, QString programDir, QObject *parent,
+                           std::chrono::milliseconds transferLimit)
     : QObject(parent), m_site(std::move(site)), m_programDir(std::move(programDir)),
       m_network(std::make_unique<QNetworkAccessManager>())
 {
-    m_network->setTransferTimeout(kTransferTimeoutMs);
+    m_network->setTransferTimeout(int(kSilenceLimit.count()));
+    m_transferLimit.setSingleShot(true);
+    m_transferLimit.setInterval(transferLimit);
+    connect(&m_transferLimit, &QTimer::timeout, this, &ReleaseCheck::onTransferLimit);
 }
 
 ReleaseCheck::~ReleaseCheck()
@@ -42,6 +46,7 @@ void ReleaseCheck::start(const QString &application)
     abandon();
     m_application = application;
     m_received = 0;
+    m_limitReached = false;
 
     m_localCopy = std::make_unique<QFile>(localCopyPath());
     if (!m_localCopy->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -55,6 +60,15 @@ void ReleaseCheck::start(const QString &application)
     m_reply = m_network->get(QNetworkRequest(m_site.page(kDescriptionPath)));
     connect(m_reply, &QNetworkReply::readyRead, this, &ReleaseCheck::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ReleaseCheck::onFinished);
+    m_transferLimit.start();
+}
+
+void ReleaseCheck::onTransferLimit()
+{
+    if (!m_reply)
+        return;
+    m_limitReached = true;
+    m_reply->abort();
 }
 
 void ReleaseCheck::onReadyRead()
@@ -70,6 +84,7 @@ void ReleaseCheck::onReadyRead()
 
 void ReleaseCheck::onFinished()
 {
+    m_transferLimit.stop();
     QNetworkReply *reply = m_reply;
     m_reply.clear();
     reply->deleteLater();
@@ -80,7 +95,14 @@ void ReleaseCheck::onFinished()
 
     if (reply->error() != QNetworkReply::NoError || !written) {
         // Quiet for the user: the indicator simply shows no newer release.
-        Logger::Send(u"Update check failed: %1"_s.arg(written ? reply->errorString() : localCopyPath()));
+        const QString reason =
+            !written ? localCopyPath()
+            : m_limitReached
+                ? u"no complete answer within %1 s"_s.arg(
+                      std::chrono::duration_cast<std::chrono::seconds>(m_transferLimit.intervalAsDuration())
+                          .count())
+                : reply->errorString();
+        Logger::Send(u"Update check failed: %1"_s.arg(reason));
         emit failed();
         return;
     }
@@ -95,6 +117,7 @@ void ReleaseCheck::onFinished()
 
 void ReleaseCheck::abandon()
 {
+    m_transferLimit.stop();
     if (QNetworkReply *reply = m_reply) {
         m_reply.clear();
         reply->disconnect(this);

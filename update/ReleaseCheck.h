@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 class QFile;
@@ -23,7 +25,8 @@ struct ReleaseInfo
 // One check of the maker's web server: fetches "/Software/Update.ini" into "Update.txt" beside
 // the executable and reads the application's section from it. The request runs asynchronously;
 // the caller's thread never waits for the web server. A failed check (no server, an error status,
-// a broken transfer, no local copy) ends quietly without a result.
+// a broken transfer, no local copy, no complete answer within the transfer limit) ends quietly
+// without a result.
 class ReleaseCheck : public QObject
 {
     Q_OBJECT
@@ -31,7 +34,12 @@ public:
     // A description larger than this is no release description; the transfer is dropped.
     static constexpr qint64 kMaxDescriptionBytes = 1024 * 1024;
 
-    ReleaseCheck(MakerSite site, QString programDir, QObject *parent = nullptr);
+    // The whole transfer, not only a silence, must end within this: a server that drips its answer
+    // a byte at a time cannot hold the check open.
+    static constexpr std::chrono::milliseconds kTransferLimit{60000};
+
+    ReleaseCheck(MakerSite site, QString programDir, QObject *parent = nullptr,
+                 std::chrono::milliseconds transferLimit = kTransferLimit);
     ~ReleaseCheck() override;
 
     // Starts a check; a check still running is dropped first.
@@ -48,6 +56,7 @@ signals:
 private:
     void onReadyRead();
     void onFinished();
+    void onTransferLimit();
     void abandon();
 
     MakerSite m_site;
@@ -57,4 +66,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QFile> m_localCopy;
     qint64 m_received = 0;
+    QTimer m_transferLimit;
+    bool m_limitReached = false;
 };

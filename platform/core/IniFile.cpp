@@ -92,6 +92,36 @@ bool hasLineBreak(const QString &text)
     return text.contains(u'\n') || text.contains(u'\r');
 }
 
+// Half a surrogate pair is no character and cannot be stored in any encoding.
+bool isWellFormed(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// Names that a read finds again as they were written: the reader trims blanks around names, takes a
+// line that starts with ';' for a comment and one that starts with '[' for a section header.
+bool readsBackAsName(const QString &name)
+{
+    return name.trimmed() == name && !hasLineBreak(name) && isWellFormed(name);
+}
+
+bool isStorableKey(const QString &key)
+{
+    return !key.isEmpty() && readsBackAsName(key) && !key.contains(u'=') && !key.startsWith(u';') &&
+           !key.startsWith(u'[');
+}
+
+bool isStorableSection(const QString &section)
+{
+    return readsBackAsName(section) && !section.contains(u']');
+}
+
 // Blanks at either end, or enclosing quotes, would be lost on reading: quote such a value.
 QString storedValue(const QString &value)
 {
@@ -132,11 +162,15 @@ void IniFile::save(const Contents &contents) const
     if (contents.endsWithBreak)
         text += contents.lineBreak;
 
-    TextEncoding encoding = contents.encoding;
-    std::optional<QByteArray> bytes = TextCodec::encode(text, encoding);
+    std::optional<QByteArray> bytes = TextCodec::encode(text, contents.encoding);
     if (!bytes) {
         // A character that Windows-1252 cannot hold: keep it by moving the file to UTF-8.
         Logger::Send(u"%1: stored as UTF-8 to keep characters that Windows-1252 lacks"_s.arg(m_path));
+        bytes = TextCodec::encode(text, TextEncoding::Utf8Bom);
+    } else if (TextCodec::decode(*bytes).text != text) {
+        // Windows-1252 bytes that happen to be valid UTF-8 (or to begin like a byte-order mark) would
+        // read back as other text once the bytes that told them apart are gone: mark the file as UTF-8.
+        Logger::Send(u"%1: stored as UTF-8, as Windows-1252 would read back as other text"_s.arg(m_path));
         bytes = TextCodec::encode(text, TextEncoding::Utf8Bom);
     }
 
@@ -181,8 +215,7 @@ bool IniFile::sectionExists(const QString &section) const
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || key.contains(u'=') ||
-        key.trimmed().isEmpty() || section.contains(u']'))
+    if (!isStorableSection(section) || !isStorableKey(key) || hasLineBreak(value) || !isWellFormed(value))
         throw IniWriteError(u"Kan \"%1\" niet schrijven: ongeldige sleutel of waarde voor [%2] %3"_s.arg(
             m_path, section, key));
 

@@ -6,70 +6,109 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QHash>
-#include <QXmlStreamReader>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// Where a byte of the parsed text lies, for messages: line and column, both from 1, the column in
+// characters.
+struct Position
+{
+    qsizetype line = 1;
+    qsizetype column = 1;
+};
+
+Position positionOf(QByteArrayView text, qsizetype offset)
+{
+    Position at;
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    for (qsizetype i = 0; i < offset; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++at.column;
+        }
+    }
+    return at;
+}
+
+[[noreturn]] void failAt(const QString &source, Position at, const QString &why)
+{
+    throw TableError(TableError::Kind::FormatError,
+                     u"%1:%2:%3: %4"_s.arg(source).arg(at.line).arg(at.column).arg(why));
+}
+
+// The offset of the first byte that is not part of well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF); -1 when every byte is.
+qsizetype firstInvalidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (int k = 2; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
 // The encoding named in the XML declaration, lower case; empty when there is none.
-QByteArray declaredEncoding(const QByteArray &bytes)
+QByteArray declaredEncoding(QByteArrayView bytes)
 {
     if (!bytes.startsWith("<?xml"))
         return {};
     const qsizetype end = bytes.indexOf("?>");
-    const QByteArray declaration = bytes.left(end < 0 ? 0 : end);
+    const QByteArrayView declaration = bytes.first(end < 0 ? 0 : end);
     const qsizetype at = declaration.indexOf("encoding=");
     if (at < 0 || at + 10 > declaration.size())
         return {};
     const char quote = declaration[at + 9];
     const qsizetype close = declaration.indexOf(quote, at + 10);
-    return close < 0 ? QByteArray() : declaration.mid(at + 10, close - at - 10).toLower();
+    return close < 0 ? QByteArray() : declaration.sliced(at + 10, close - at - 10).toByteArray().toLower();
 }
 
-// XML 1.0 allows no control characters but TAB, LF and CR, not even as references, yet Delphi writes
-// every control character as one (&#027;). Such references are turned into characters of a private-use
-// block before parsing and back afterwards; false when the bytes hold none.
-constexpr char16_t kControlBlock = 0xF700;
-
-bool isForbiddenControl(uint code)
+bool isUtf8Name(const QByteArray &name)
 {
-    return code < 0x20 && code != 0x09 && code != 0x0A && code != 0x0D;
-}
-
-bool shieldControlReferences(QByteArray &bytes)
-{
-    bool found = false;
-    for (qsizetype at = bytes.indexOf("&#"); at >= 0; at = bytes.indexOf("&#", at + 1)) {
-        const qsizetype end = bytes.indexOf(';', at);
-        if (end < 0 || end - at > 12)
-            continue;
-        const QByteArray digits = bytes.mid(at + 2, end - at - 2);
-        bool ok = false;
-        const uint code = digits.startsWith('x') ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
-        if (!ok || !isForbiddenControl(code))
-            continue;
-        bytes.replace(at, end - at + 1, QString(QChar(char16_t(kControlBlock + code))).toUtf8());
-        found = true;
-    }
-    return found;
-}
-
-void unshieldControls(QString &text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() >= kControlBlock && c.unicode() < kControlBlock + 0x20)
-            c = QChar(char16_t(c.unicode() - kControlBlock));
-    }
-}
-
-bool isAscii(const QByteArray &bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return name == "utf-8" || name == "utf8";
 }
 
 bool isWindows1252Name(const QByteArray &name)
@@ -78,315 +117,565 @@ bool isWindows1252Name(const QByteArray &name)
            name == "iso8859-1";
 }
 
+// The packet's text as UTF-8, ready for the parser, and the format it was written in. Every way in
+// which the bytes cannot be a packet's text is said in words.
+DataPacketFormat toUtf8(QByteArray &bytes, const QString &source)
+{
+    const auto fail = [&](const QString &why) { failAt(source, Position(), why); };
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')))
+        fail(u"the file is UTF-16 text; data packets are UTF-8 or Windows-1252"_s);
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        bytes.remove(0, 3);
+    const QByteArray encoding = declaredEncoding(bytes);
+    if (bom && !encoding.isEmpty() && !isUtf8Name(encoding))
+        fail(u"the byte-order mark says UTF-8 but the declaration says '%1'"_s.arg(
+            QString::fromLatin1(encoding)));
+
+    bool ansi = false;
+    if (encoding.isEmpty()) {
+        // Delphi's dfXML files declare no encoding yet may hold raw ANSI bytes.
+        ansi = !bom && firstInvalidUtf8(bytes) >= 0;
+    } else if (isUtf8Name(encoding) || encoding == "us-ascii" || encoding == "ascii") {
+        if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0)
+            failAt(source, positionOf(bytes, bad),
+                   u"the file declares the encoding '%1' but holds bytes that are not UTF-8"_s.arg(
+                       QString::fromLatin1(encoding)));
+    } else if (isWindows1252Name(encoding)) {
+        ansi = true;
+    } else {
+        fail(u"the encoding '%1' is unknown; data packets are UTF-8 or Windows-1252"_s.arg(
+            QString::fromLatin1(encoding)));
+    }
+    if (ansi)
+        bytes = TextCodec::decodeWindows1252(bytes).toUtf8();
+    return isUtf8Name(encoding) ? DataPacketFormat::XmlUtf8 : DataPacketFormat::Xml;
+}
+
+std::string_view viewOf(const char *text)
+{
+    return std::string_view(text, std::strlen(text));
+}
+
+QString textOf(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A whole number with optional blanks around it and an optional sign, as the old platform read them.
+template <typename T> bool parseInteger(std::string_view text, T &value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (i >= text.size() || text[i] < u'0' || text[i] > u'9')
+            return -1;
+        n = n * 10 + (text[i].unicode() - u'0');
+    }
+    return n;
+}
+
+// YYYYMMDD
+QDate parseDate(QStringView text)
+{
+    if (text.size() != 8)
+        return {};
+    const int y = digits(text, 0, 4), m = digits(text, 4, 2), d = digits(text, 6, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+// HH:MM:SS followed by three digits of milliseconds (or nothing)
+QTime parseTime(QStringView text)
+{
+    if ((text.size() != 8 && text.size() != 11) || text[2] != u':' || text[5] != u':')
+        return {};
+    const int h = digits(text, 0, 2), m = digits(text, 3, 2), s = digits(text, 6, 2);
+    const int ms = text.size() == 11 ? digits(text, 8, 3) : 0;
+    return h < 0 || m < 0 || s < 0 || ms < 0 ? QTime() : QTime(h, m, s, ms);
+}
+
+// Repeated values of a column (names, codes, dates) are parsed once and stored once. A column whose
+// values are nearly all different stops looking, so that unique keys cost no lookup table.
+class ValueInterner
+{
+public:
+    std::optional<quint32> find(std::string_view text)
+    {
+        if (!m_on)
+            return std::nullopt;
+        ++m_lookups;
+        const auto it = m_ids.find(std::string(text));
+        if (it != m_ids.end())
+            return it->second;
+        if (m_lookups >= 1024 && m_ids.size() * 4 > m_lookups * 3) {
+            m_on = false;
+            m_ids.clear();
+        }
+        return std::nullopt;
+    }
+    void remember(std::string_view text, quint32 id)
+    {
+        if (m_on)
+            m_ids.emplace(std::string(text), id);
+    }
+
+private:
+    std::unordered_map<std::string, quint32> m_ids;
+    std::size_t m_lookups = 0;
+    bool m_on = true;
+};
+
+constexpr unsigned kParseOptions = pugi::parse_default;
+
 class PacketParser
 {
 public:
-    PacketParser(QXmlStreamReader &xml, const QString &source, bool shielded)
-        : m_xml(xml), m_source(source), m_shielded(shielded)
-    {
-    }
+    PacketParser(const QByteArray &text, const QString &source) : m_text(text), m_source(source) {}
 
     std::unique_ptr<DataPacket> parse()
     {
-        if (!m_xml.readNextStartElement())
-            fail(u"no DATAPACKET element"_s);
-        if (m_xml.name() != u"DATAPACKET")
-            fail(u"the root element is %1, not DATAPACKET"_s.arg(m_xml.name()));
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"METADATA")
-                readMetadata();
-            else if (m_xml.name() == u"ROWDATA")
-                readRowData();
-            else
-                skipUnknown();
+        // Rows are parsed a block at a time, so that the parser's tree never holds more than one block.
+        // That needs the end of each ROW to be found without parsing, which is safe only where every '<'
+        // opens a tag: packets with comments, processing instructions, CDATA or an unusual ROWDATA tag
+        // are parsed whole.
+        const QByteArrayView text(m_text);
+        qsizetype first = 0;
+        while (first < text.size() && std::strchr(" \t\r\n", text[first]) != nullptr)
+            ++first;
+        if (first < text.size() && text[first] != '<')
+            failAt(m_source, positionOf(m_text, first),
+                   u"text where the packet's first element should begin"_s);
+        const qsizetype open = text.indexOf("<ROWDATA>");
+        const qsizetype close = text.lastIndexOf("</ROWDATA");
+        const bool blocks = open >= 0 && close > open && text.lastIndexOf("<ROWDATA") == open &&
+                            !text.contains("<!") && text.indexOf("<?", 1) < 0;
+        if (blocks) {
+            m_bodyStart = open + qsizetype(std::strlen("<ROWDATA>"));
+            m_bodyEnd = close;
         }
-        while (!m_xml.atEnd())
-            m_xml.readNext();
-        if (m_xml.hasError())
-            fail(m_xml.errorString());
+        std::vector<char> outline(text.begin(), text.begin() + (blocks ? m_bodyStart : text.size()));
+        if (blocks)
+            outline.insert(outline.end(), text.begin() + m_bodyEnd, text.end());
+        pugi::xml_document document;
+        parseInto(document, outline, 0, kParseOptions);
+        m_inOutline = true;
+        pugi::xml_node root;
+        for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_pcdata)
+                fail(node, u"text outside the DATAPACKET element"_s);
+            if (!root && node.type() == pugi::node_element)
+                root = node;
+        }
+        if (!root)
+            failAt(m_source, positionOf(m_text, m_text.size()), u"no DATAPACKET element"_s);
+        if (viewOf(root.name()) != "DATAPACKET")
+            fail(root, u"the root element is %1, not DATAPACKET"_s.arg(QString::fromUtf8(root.name())));
+        bool rowsRead = false;
+        for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
+            if (part.type() != pugi::node_element)
+                continue;
+            const std::string_view name = viewOf(part.name());
+            if (name == "METADATA") {
+                if (m_packet)
+                    fail(part, u"a second METADATA element"_s);
+                if (rowsRead)
+                    fail(part, u"METADATA after ROWDATA"_s);
+                readMetadata(part);
+            } else if (name == "ROWDATA") {
+                if (!m_packet)
+                    fail(part, u"ROWDATA before METADATA"_s);
+                if (rowsRead)
+                    fail(part, u"a second ROWDATA element"_s);
+                if (blocks)
+                    readRowBlocks();
+                else
+                    readRows(part);
+                m_inOutline = true;
+                rowsRead = true;
+            } else {
+                skipUnknown(part);
+            }
+        }
         if (!m_packet)
-            fail(u"no METADATA element"_s);
-        applyChangeLog();
+            fail(root, u"no METADATA element"_s);
+        applyChangeLog(root);
         return std::move(m_packet);
     }
 
 private:
-    [[noreturn]] void fail(const QString &why) const
+    static constexpr qsizetype kBlockBytes = 1 << 20;
+
+    // Parses a copy of part of the text: the outline (base 0) or a block that begins at base.
+    void parseInto(pugi::xml_document &document, std::vector<char> &buffer, qsizetype base, unsigned options)
     {
-        throw TableError(
-            TableError::Kind::FormatError,
-            u"%1:%2:%3: %4"_s.arg(m_source).arg(m_xml.lineNumber()).arg(m_xml.columnNumber()).arg(why));
+        const pugi::xml_parse_result result =
+            document.load_buffer_inplace(buffer.data(), buffer.size(), options, pugi::encoding_utf8);
+        m_base = base;
+        m_inOutline = false;
+        if (!result) {
+            const qsizetype at = qsizetype(result.offset);
+            failAt(m_source, positionOf(m_text, base == 0 ? outlineToText(at) : base + at),
+                   QString::fromUtf8(result.description()));
+        }
+    }
+
+    // The outline is the text without the ROWDATA body.
+    qsizetype outlineToText(qsizetype offset) const
+    {
+        return m_bodyEnd > 0 && offset >= m_bodyStart ? offset + (m_bodyEnd - m_bodyStart) : offset;
+    }
+
+    qsizetype textOffset(const pugi::xml_node &node) const
+    {
+        // offset_debug() points at the element's name, one past its '<'.
+        const qsizetype offset = qsizetype(node.offset_debug()) - 1;
+        return m_inOutline ? outlineToText(offset) : m_base + offset;
+    }
+
+    // The next block of rows ends before the start tag of a ROW about kBlockBytes further on.
+    qsizetype blockEnd(qsizetype from) const
+    {
+        const QByteArrayView text(m_text);
+        qsizetype at = from + kBlockBytes;
+        while (at < m_bodyEnd) {
+            at = text.indexOf("<ROW", at);
+            if (at < 0 || at >= m_bodyEnd)
+                break;
+            const char next = at + 4 < text.size() ? text[at + 4] : '\0';
+            if (next == ' ' || next == '/' || next == '>' || next == '\t' || next == '\n' || next == '\r')
+                return at;
+            at += 4;
+        }
+        return m_bodyEnd;
+    }
+
+    void readRowBlocks()
+    {
+        std::vector<char> buffer;
+        for (qsizetype from = m_bodyStart; from < m_bodyEnd;) {
+            const qsizetype to = blockEnd(from);
+            buffer.assign(m_text.constData() + from, m_text.constData() + to);
+            pugi::xml_document block;
+            parseInto(block, buffer, from, kParseOptions | pugi::parse_fragment);
+            readRows(block);
+            from = to;
+        }
+    }
+
+    [[noreturn]] void fail(const pugi::xml_node &node, const QString &why) const
+    {
+        failAt(m_source, positionOf(m_text, textOffset(node)), why);
     }
 
     // Elements that no Delphi packet holds are passed over, and said so.
-    void skipUnknown()
+    void skipUnknown(const pugi::xml_node &node) const
     {
         Logger::Send(u"Data packet %1:%2: skipped the unknown element %3"_s.arg(m_source)
-                         .arg(m_xml.lineNumber())
-                         .arg(m_xml.name()));
-        m_xml.skipCurrentElement();
+                         .arg(positionOf(m_text, textOffset(node)).line)
+                         .arg(QString::fromUtf8(node.name())));
     }
 
-    void checkXml() const
-    {
-        if (m_xml.hasError())
-            fail(m_xml.errorString());
-    }
-
-    void readMetadata()
+    void readMetadata(const pugi::xml_node &metadata)
     {
         QList<FieldDef> columns;
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"FIELDS") {
-                while (m_xml.readNextStartElement()) {
-                    if (m_xml.name() != u"FIELD")
-                        fail(u"unexpected element %1 in FIELDS"_s.arg(m_xml.name()));
-                    columns.append(readField());
+        bool fieldsRead = false;
+        for (pugi::xml_node part = metadata.first_child(); part; part = part.next_sibling()) {
+            if (part.type() != pugi::node_element)
+                continue;
+            const std::string_view name = viewOf(part.name());
+            if (name == "FIELDS") {
+                if (fieldsRead)
+                    fail(part, u"a second FIELDS element"_s);
+                fieldsRead = true;
+                for (pugi::xml_node field = part.first_child(); field; field = field.next_sibling()) {
+                    if (field.type() != pugi::node_element)
+                        continue;
+                    if (viewOf(field.name()) != "FIELD")
+                        fail(field,
+                             u"unexpected element %1 in FIELDS"_s.arg(QString::fromUtf8(field.name())));
+                    if (columns.size() >= DataPacketReader::kMaxColumns)
+                        fail(field, u"more than %1 fields"_s.arg(DataPacketReader::kMaxColumns));
+                    columns.append(readField(field));
                 }
-                checkXml();
-            } else if (m_xml.name() == u"PARAMS") {
-                for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
-                    if (attribute.name() == u"CHANGE_LOG")
-                        readChangeLog(attribute.value());
+            } else if (name == "PARAMS") {
+                for (const pugi::xml_attribute &attribute : part.attributes()) {
+                    const QString paramName = QString::fromUtf8(attribute.name());
+                    if (!m_paramNames.insert(paramName).second)
+                        fail(part, u"PARAMS holds the attribute '%1' twice"_s.arg(paramName));
+                    if (viewOf(attribute.name()) == "CHANGE_LOG")
+                        readChangeLog(part, viewOf(attribute.value()));
                     else
-                        m_params.append({attribute.name().toString(), attribute.value().toString()});
+                        m_params.append({paramName, QString::fromUtf8(attribute.value())});
                 }
-                m_xml.skipCurrentElement();
             } else {
-                skipUnknown();
+                skipUnknown(part);
             }
         }
-        checkXml();
         m_packet = std::make_unique<DataPacket>(columns);
         m_packet->params = m_params;
-        for (qsizetype i = 0; i < m_attrNames.size(); ++i)
-            m_columnOfAttr.insert(m_attrNames[i], int(i));
+        m_interners.resize(std::size_t(columns.size()));
+        m_setInRow.assign(std::size_t(columns.size()), 0);
     }
 
-    FieldDef readField()
+    int sizeAttribute(const pugi::xml_node &field, const char *name, int limit,
+                      const QString &fieldName) const
     {
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        const QString attrName = attributes.value(u"attrname"_s).toString();
-        if (attrName.isEmpty())
-            fail(u"FIELD without attrname"_s);
+        const pugi::xml_attribute attribute = field.attribute(name);
+        if (!attribute)
+            return 0;
+        int value = 0;
+        if (!parseInteger(viewOf(attribute.value()), value) || value < 0 || value > limit)
+            fail(field, u"field '%1' has the %2 '%3'; it must be a whole number from 0 to %4"_s
+                            .arg(fieldName, QString::fromLatin1(name), QString::fromUtf8(attribute.value()))
+                            .arg(limit));
+        return value;
+    }
+
+    FieldDef readField(const pugi::xml_node &field)
+    {
+        const std::string_view attrName = viewOf(field.attribute("attrname").value());
+        if (attrName.empty())
+            fail(field, u"FIELD without attrname"_s);
+        if (!m_columnOfAttr.emplace(std::string(attrName), int(m_attrNames.size())).second)
+            fail(field, u"two fields have the attribute name '%1'"_s.arg(textOf(attrName)));
         FieldDef def;
-        def.name =
-            attributes.hasAttribute(u"fieldname"_s) ? attributes.value(u"fieldname"_s).toString() : attrName;
-        const QStringView type = attributes.value(u"fieldtype"_s);
-        const QStringView subtype = attributes.value(u"SUBTYPE"_s);
-        def.size = attributes.value(u"WIDTH"_s).toInt();
-        def.decimals = attributes.value(u"DECIMALS"_s).toInt();
-        def.required = attributes.value(u"required"_s) == u"true";
-        def.readOnly = attributes.value(u"readonly"_s) == u"true";
-        if (type == u"string")
+        const pugi::xml_attribute fieldName = field.attribute("fieldname");
+        def.name = fieldName ? QString::fromUtf8(fieldName.value()) : textOf(attrName);
+        const std::string_view type = viewOf(field.attribute("fieldtype").value());
+        const std::string_view subtype = viewOf(field.attribute("SUBTYPE").value());
+        def.size = sizeAttribute(field, "WIDTH", DataPacketReader::kMaxWidth, def.name);
+        def.decimals = sizeAttribute(field, "DECIMALS", DataPacketReader::kMaxDecimals, def.name);
+        def.required = viewOf(field.attribute("required").value()) == "true";
+        def.readOnly = viewOf(field.attribute("readonly").value()) == "true";
+        if (type == "string")
             def.type = FieldType::Text;
-        else if (type == u"string.uni")
+        else if (type == "string.uni")
             def.type = FieldType::WideText;
-        else if (type == u"i1")
+        else if (type == "i1")
             def.type = FieldType::Int8;
-        else if (type == u"ui1")
+        else if (type == "ui1")
             def.type = FieldType::UInt8;
-        else if (type == u"i2")
+        else if (type == "i2")
             def.type = FieldType::Int16;
-        else if (type == u"ui2")
+        else if (type == "ui2")
             def.type = FieldType::UInt16;
-        else if (type == u"i4")
-            def.type =
-                subtype.compare(u"Autoinc", Qt::CaseInsensitive) == 0 ? FieldType::AutoInc : FieldType::Int32;
-        else if (type == u"ui4")
+        else if (type == "i4")
+            def.type = textOf(subtype).compare(u"Autoinc", Qt::CaseInsensitive) == 0 ? FieldType::AutoInc
+                                                                                     : FieldType::Int32;
+        else if (type == "ui4")
             def.type = FieldType::UInt32;
-        else if (type == u"i8")
+        else if (type == "i8")
             def.type = FieldType::Int64;
-        else if (type == u"r8")
-            def.type = subtype == u"Money" ? FieldType::Currency : FieldType::Float;
-        else if (type == u"fixed")
+        else if (type == "r8")
+            def.type = subtype == "Money" ? FieldType::Currency : FieldType::Float;
+        else if (type == "fixed")
             def.type = FieldType::Bcd;
-        else if (type == u"fixedFMT")
+        else if (type == "fixedFMT")
             def.type = FieldType::FmtBcd;
-        else if (type == u"boolean")
+        else if (type == "boolean")
             def.type = FieldType::Boolean;
-        else if (type == u"date")
+        else if (type == "date")
             def.type = FieldType::Date;
-        else if (type == u"time")
+        else if (type == "time")
             def.type = FieldType::Time;
-        else if (type == u"dateTime")
+        else if (type == "dateTime")
             def.type = FieldType::DateTime;
-        else if (type == u"SQLdateTime")
+        else if (type == "SQLdateTime")
             def.type = FieldType::SqlTimeStamp;
-        else if (type == u"bin.hex")
-            def.type = subtype == u"Text"          ? FieldType::Memo
-                       : subtype == u"WideText"    ? FieldType::WideMemo
-                       : subtype == u"Graphics"    ? FieldType::Graphic
-                       : subtype == u"TypedBinary" ? FieldType::TypedBinary
-                                                   : FieldType::Blob;
-        else if (type == u"nested")
-            fail(u"field '%1' is a nested table, which project tables do not use"_s.arg(def.name));
+        else if (type == "bin.hex")
+            def.type = subtype == "Text"          ? FieldType::Memo
+                       : subtype == "WideText"    ? FieldType::WideMemo
+                       : subtype == "Graphics"    ? FieldType::Graphic
+                       : subtype == "TypedBinary" ? FieldType::TypedBinary
+                                                  : FieldType::Blob;
+        else if (type == "nested")
+            fail(field, u"field '%1' is a nested table, which project tables do not use"_s.arg(def.name));
         else
-            fail(u"field '%1' has the unknown type '%2'"_s.arg(def.name, type));
-        m_attrNames.append(attrName);
-        m_xml.skipCurrentElement();
+            fail(field, u"field '%1' has the unknown type '%2'"_s.arg(def.name, textOf(type)));
+        m_attrNames.emplace_back(attrName);
         return def;
     }
 
-    void readChangeLog(QStringView text)
+    void readChangeLog(const pugi::xml_node &params, std::string_view text)
     {
-        const auto numbers = text.split(u' ', Qt::SkipEmptyParts);
-        if (numbers.size() % 3 != 0)
-            fail(u"CHANGE_LOG does not hold triples"_s);
-        for (qsizetype i = 0; i < numbers.size(); i += 3) {
-            bool ok1 = false, ok2 = false, ok3 = false;
-            m_changeLog.push_back(
-                {numbers[i].toInt(&ok1), numbers[i + 1].toInt(&ok2), numbers[i + 2].toInt(&ok3)});
-            if (!ok1 || !ok2 || !ok3)
-                fail(u"CHANGE_LOG holds a value that is not a number"_s);
+        std::vector<int> numbers;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            if (end > at) {
+                int n = 0;
+                if (!parseInteger(text.substr(at, end - at), n))
+                    fail(params, u"CHANGE_LOG holds a value that is not a number"_s);
+                numbers.push_back(n);
+            }
+            at = end + 1;
         }
+        if (numbers.size() % 3 != 0)
+            fail(params, u"CHANGE_LOG does not hold triples"_s);
+        for (std::size_t i = 0; i < numbers.size(); i += 3)
+            m_changeLog.push_back({numbers[i], numbers[i + 1], numbers[i + 2]});
     }
 
-    void readRowData()
+    int columnOf(const pugi::xml_node &row, std::string_view name, int expected) const
     {
-        if (!m_packet)
-            fail(u"ROWDATA before METADATA"_s);
+        // Delphi writes the attributes in column order, so the next column is nearly always it.
+        if (std::size_t(expected) < m_attrNames.size() && m_attrNames[std::size_t(expected)] == name)
+            return expected;
+        if (name == "RowState")
+            return -1;
+        const auto it = m_columnOfAttr.find(std::string(name));
+        if (it == m_columnOfAttr.end())
+            fail(row, u"ROW has the attribute '%1' that no FIELD declares"_s.arg(textOf(name)));
+        return it->second;
+    }
+
+    void readRows(const pugi::xml_node &rowData)
+    {
         const QList<FieldDef> &columns = m_packet->columns();
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != u"ROW")
-                fail(u"unexpected element %1 in ROWDATA"_s.arg(m_xml.name()));
+        for (pugi::xml_node rowNode = rowData.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
+            if (rowNode.type() != pugi::node_element)
+                continue;
+            if (viewOf(rowNode.name()) != "ROW")
+                fail(rowNode, u"unexpected element %1 in ROWDATA"_s.arg(QString::fromUtf8(rowNode.name())));
+            if (rowNode.find_child([](const pugi::xml_node &n) { return n.type() == pugi::node_element; }))
+                fail(rowNode, u"ROW holds child elements, which project tables do not use"_s);
             const quint32 row = m_packet->appendRow();
+            const quint32 stamp = row + 1;
             int rowState = 0;
             int expected = 0;
-            for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
-                const QStringView name = attribute.name();
-                int column = -1;
-                // Delphi writes the attributes in column order, so the next column is nearly always it.
-                if (expected < columns.size() && name == m_attrNames[expected]) {
-                    column = expected;
-                } else if (name == u"RowState") {
-                    bool ok = false;
-                    rowState = attribute.value().toInt(&ok);
-                    if (!ok)
-                        fail(u"RowState '%1' is not a number"_s.arg(attribute.value()));
+            for (const pugi::xml_attribute &attribute : rowNode.attributes()) {
+                const std::string_view name = viewOf(attribute.name());
+                const std::string_view value = viewOf(attribute.value());
+                const int column = columnOf(rowNode, name, expected);
+                if (column < 0) {
+                    if (!parseInteger(value, rowState))
+                        fail(rowNode, u"RowState '%1' is not a number"_s.arg(textOf(value)));
                     continue;
-                } else {
-                    column = m_columnOfAttr.value(name.toString(), -1);
-                    if (column < 0)
-                        fail(u"ROW has the attribute '%1' that no FIELD declares"_s.arg(name));
                 }
+                if (m_setInRow[std::size_t(column)] == stamp)
+                    fail(rowNode, u"ROW holds the attribute '%1' twice"_s.arg(textOf(name)));
+                m_setInRow[std::size_t(column)] = stamp;
                 expected = column + 1;
-                m_packet->cell(row, column) = parseValue(attribute.value(), columns[column]);
+                storeValue(rowNode, row, column, value, columns[column]);
             }
             m_rowStates.push_back(rowState);
-            m_xml.skipCurrentElement();
         }
-        checkXml();
     }
 
-    QVariant parseValue(QStringView text, const FieldDef &column) const
+    void storeValue(const pugi::xml_node &rowNode, quint32 row, int column, std::string_view text,
+                    const FieldDef &def)
     {
         bool ok = true;
-        QVariant value;
-        switch (column.type) {
-        case FieldType::Text:
-        case FieldType::WideText:
-        case FieldType::Memo:
-        case FieldType::WideMemo: {
-            QString string = text.toString();
-            if (m_shielded)
-                unshieldControls(string);
-            return string;
-        }
+        switch (def.type) {
         case FieldType::Int8:
         case FieldType::UInt8:
         case FieldType::Int16:
         case FieldType::UInt16:
         case FieldType::Int32:
-        case FieldType::AutoInc:
-            value = text.toInt(&ok);
+        case FieldType::AutoInc: {
+            int n = 0;
+            ok = parseInteger(text, n);
+            if (ok)
+                m_packet->setCell(row, column, n);
             break;
+        }
         case FieldType::UInt32:
-        case FieldType::Int64:
-            value = text.toLongLong(&ok);
+        case FieldType::Int64: {
+            qlonglong n = 0;
+            ok = parseInteger(text, n);
+            if (ok)
+                m_packet->setCell(row, column, n);
             break;
-        case FieldType::Boolean:
-            ok = text.compare(u"TRUE", Qt::CaseInsensitive) == 0 ||
-                 text.compare(u"FALSE", Qt::CaseInsensitive) == 0;
-            value = text.compare(u"TRUE", Qt::CaseInsensitive) == 0;
+        }
+        case FieldType::Boolean: {
+            const QString value = textOf(text);
+            const bool yes = value.compare(u"TRUE", Qt::CaseInsensitive) == 0;
+            ok = yes || value.compare(u"FALSE", Qt::CaseInsensitive) == 0;
+            if (ok)
+                m_packet->setCell(row, column, yes);
             break;
+        }
         case FieldType::Float:
         case FieldType::Currency:
         case FieldType::Bcd:
-        case FieldType::FmtBcd:
-            value = text.toDouble(&ok);
-            break;
-        case FieldType::Date: {
-            const QDate date = parseDate(text);
-            ok = date.isValid();
-            value = date;
-            break;
-        }
-        case FieldType::Time: {
-            const QTime time = parseTime(text);
-            ok = time.isValid();
-            value = time;
+        case FieldType::FmtBcd: {
+            double n = QByteArrayView(text.data(), qsizetype(text.size())).toDouble(&ok);
+            // A BCD column holds its declared number of decimals, as the file will be written.
+            if (ok && (def.type == FieldType::Bcd || def.type == FieldType::FmtBcd))
+                n = QByteArray::number(n, 'f', def.decimals).toDouble();
+            if (ok)
+                m_packet->setCell(row, column, n);
             break;
         }
-        case FieldType::DateTime:
-        case FieldType::SqlTimeStamp: {
-            const QDate date = parseDate(text.left(8));
-            QTime time(0, 0);
-            if (text.size() > 8)
-                time = text[8] == u'T' ? parseTime(text.mid(9)) : QTime();
-            ok = date.isValid() && time.isValid();
-            value = QDateTime(date, time, Qt::UTC);
-            break;
-        }
-        case FieldType::Blob:
-        case FieldType::Graphic:
-        case FieldType::TypedBinary: {
-            auto decoded =
-                QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            ok = bool(decoded);
-            value = decoded.decoded;
+        default: {
+            ValueInterner &interner = m_interners[std::size_t(column)];
+            if (const auto id = interner.find(text)) {
+                m_packet->setPooled(row, column, *id);
+                return;
+            }
+            const QVariant value = pooledValue(text, def.type);
+            ok = value.isValid();
+            if (ok) {
+                const quint32 id = m_packet->addToPool(column, value);
+                interner.remember(text, id);
+                m_packet->setPooled(row, column, id);
+            }
             break;
         }
         }
         if (!ok)
-            fail(u"'%1' is not a valid %2 value for field '%3'"_s.arg(text, FieldTypes::name(column.type),
-                                                                      column.name));
-        return value;
+            fail(rowNode, u"'%1' is not a valid %2 value for field '%3'"_s.arg(
+                              textOf(text), FieldTypes::name(def.type), def.name));
     }
 
-    static int digits(QStringView text, qsizetype from, qsizetype count)
+    // The value of a pooled column; a null QVariant when the text is not one.
+    static QVariant pooledValue(std::string_view text, FieldType type)
     {
-        int n = 0;
-        for (qsizetype i = from; i < from + count; ++i) {
-            if (i >= text.size() || !text[i].isDigit())
-                return -1;
-            n = n * 10 + text[i].digitValue();
+        switch (type) {
+        case FieldType::Date: {
+            const QDate date = parseDate(textOf(text));
+            return date.isValid() ? QVariant(date) : QVariant();
         }
-        return n;
-    }
-
-    // YYYYMMDD
-    static QDate parseDate(QStringView text)
-    {
-        if (text.size() != 8)
-            return {};
-        const int y = digits(text, 0, 4), m = digits(text, 4, 2), d = digits(text, 6, 2);
-        return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
-    }
-
-    // HH:MM:SS followed by three digits of milliseconds (or nothing)
-    static QTime parseTime(QStringView text)
-    {
-        if ((text.size() != 8 && text.size() != 11) || text[2] != u':' || text[5] != u':')
-            return {};
-        const int h = digits(text, 0, 2), m = digits(text, 3, 2), s = digits(text, 6, 2);
-        const int ms = text.size() == 11 ? digits(text, 8, 3) : 0;
-        return h < 0 || m < 0 || s < 0 || ms < 0 ? QTime() : QTime(h, m, s, ms);
+        case FieldType::Time: {
+            const QTime time = parseTime(textOf(text));
+            return time.isValid() ? QVariant(time) : QVariant();
+        }
+        case FieldType::DateTime:
+        case FieldType::SqlTimeStamp: {
+            const QString value = textOf(text);
+            const QDate date = parseDate(QStringView(value).left(8));
+            QTime time(0, 0);
+            if (value.size() > 8)
+                time = value[8] == u'T' ? parseTime(QStringView(value).mid(9)) : QTime();
+            return date.isValid() && time.isValid() ? QVariant(QDateTime(date, time, Qt::UTC)) : QVariant();
+        }
+        case FieldType::Blob:
+        case FieldType::Graphic:
+        case FieldType::TypedBinary: {
+            auto decoded = QByteArray::fromBase64Encoding(QByteArray(text.data(), qsizetype(text.size())),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+            return decoded ? QVariant(decoded.decoded) : QVariant();
+        }
+        default:
+            return QVariant(textOf(text));
+        }
     }
 
     // ROWDATA holds every version of every record; the current ones are those neither superseded (bit 1)
     // nor deleted (bit 2). A newer version takes the place of the record it replaces.
-    void applyChangeLog()
+    void applyChangeLog(const pugi::xml_node &root)
     {
         const bool anyState =
             std::any_of(m_rowStates.begin(), m_rowStates.end(), [](int s) { return s != 0; });
@@ -398,26 +687,19 @@ private:
             anchor[std::size_t(i)] = i;
         for (const auto &[record, base, op] : m_changeLog) {
             if (record < 1 || record > rows || base < 0 || base > rows)
-                fail(u"CHANGE_LOG names row %1 of %2"_s.arg(record > rows ? record : base).arg(rows));
+                fail(root, u"CHANGE_LOG names row %1 of %2"_s.arg(record < 1 || record > rows ? record : base)
+                               .arg(rows));
             if (op & 8 && base > 0)
                 anchor[std::size_t(record - 1)] = anchor[std::size_t(base - 1)];
         }
-        std::vector<int> current;
+        std::vector<quint32> current;
         for (int i = 0; i < rows; ++i) {
             if ((m_rowStates[std::size_t(i)] & 3) == 0)
-                current.push_back(i);
+                current.push_back(quint32(i));
         }
         std::stable_sort(current.begin(), current.end(),
-                         [&](int a, int b) { return anchor[std::size_t(a)] < anchor[std::size_t(b)]; });
-        auto merged = std::make_unique<DataPacket>(m_packet->columns());
-        merged->params = m_packet->params;
-        merged->reserveRows(quint32(current.size()));
-        for (const int source : current) {
-            const quint32 row = merged->appendRow();
-            for (int c = 0; c < merged->columnCount(); ++c)
-                merged->cell(row, c) = std::move(m_packet->cell(quint32(source), c));
-        }
-        m_packet = std::move(merged);
+                         [&](quint32 a, quint32 b) { return anchor[a] < anchor[b]; });
+        m_packet->keepRows(current);
     }
 
     struct ChangeLogEntry
@@ -427,16 +709,36 @@ private:
         int op;
     };
 
-    QXmlStreamReader &m_xml;
+    const QByteArray &m_text;
     const QString &m_source;
-    bool m_shielded;
+    qsizetype m_bodyStart = 0; // the ROWDATA body, when it is read in blocks
+    qsizetype m_bodyEnd = 0;
+    qsizetype m_base = 0;     // where the block being read begins in the text
+    bool m_inOutline = false; // the node being read is in the outline, not in a block
     std::unique_ptr<DataPacket> m_packet;
     QList<std::pair<QString, QString>> m_params;
-    QStringList m_attrNames;
-    QHash<QString, int> m_columnOfAttr;
+    std::set<QString> m_paramNames;
+    std::vector<std::string> m_attrNames;
+    std::unordered_map<std::string, int> m_columnOfAttr;
+    std::vector<ValueInterner> m_interners;
+    std::vector<quint32> m_setInRow; // the row (plus one) that last set each column
     std::vector<int> m_rowStates;
     std::vector<ChangeLogEntry> m_changeLog;
 };
+
+std::unique_ptr<DataPacket> readOwned(QByteArray &bytes, const QString &sourceName)
+{
+    try {
+        const DataPacketFormat format = toUtf8(bytes, sourceName);
+        auto packet = PacketParser(bytes, sourceName).parse();
+        packet->format = format;
+        return packet;
+    } catch (const std::bad_alloc &) {
+        throw TableError(
+            TableError::Kind::FileError,
+            u"Cannot read the data packet %1: it needs more memory than there is"_s.arg(sourceName));
+    }
+}
 
 } // namespace
 
@@ -446,24 +748,26 @@ std::unique_ptr<DataPacket> DataPacketReader::readFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw TableError(TableError::Kind::FileError,
                          u"Cannot open the data packet %1: %2"_s.arg(fileName, file.errorString()));
-    return read(file.readAll(), fileName);
+    if (file.size() > kMaxFileBytes)
+        throw TableError(
+            TableError::Kind::FileError,
+            u"Cannot read the data packet %1: it is larger than %2 bytes"_s.arg(fileName).arg(kMaxFileBytes));
+    QByteArray bytes;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc &) {
+        throw TableError(
+            TableError::Kind::FileError,
+            u"Cannot read the data packet %1: it needs more memory than there is"_s.arg(fileName));
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw TableError(TableError::Kind::FileError,
+                         u"Cannot read the data packet %1: %2"_s.arg(fileName, file.errorString()));
+    return readOwned(bytes, fileName);
 }
 
-std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &original, const QString &sourceName)
+std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &bytes, const QString &sourceName)
 {
-    QByteArray bytes = original;
-    const bool shielded = shieldControlReferences(bytes);
-    const QByteArray encoding = declaredEncoding(bytes);
-    // Delphi's dfXML files declare no encoding yet may hold raw ANSI bytes; a parser that assumes
-    // UTF-8 would refuse them, so such bytes are decoded here first.
-    const bool ansi =
-        encoding.isEmpty() ? !isAscii(bytes) && !TextCodec::isValidUtf8(bytes) : isWindows1252Name(encoding);
-    QXmlStreamReader xml;
-    if (ansi)
-        xml.addData(TextCodec::decodeWindows1252(bytes));
-    else
-        xml.addData(bytes);
-    auto packet = PacketParser(xml, sourceName, shielded).parse();
-    packet->format = encoding == "utf-8" ? DataPacketFormat::XmlUtf8 : DataPacketFormat::Xml;
-    return packet;
+    QByteArray copy(bytes.constData(), bytes.size());
+    return readOwned(copy, sourceName);
 }

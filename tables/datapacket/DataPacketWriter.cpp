@@ -5,9 +5,32 @@
 #include <QDateTime>
 #include <QSaveFile>
 
+#include <set>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+[[noreturn]] void refuse(const QString &what, const QString &why)
+{
+    throw TableError(TableError::Kind::FileError, u"Cannot write %1: %2"_s.arg(what, why));
+}
+
+// Text a packet can carry: a NUL ends a value for XML parsers, and half a surrogate pair is no character.
+void checkText(QStringView text, const QString &what)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isNull())
+            refuse(what, u"it holds the character U+0000, which a data packet cannot carry"_s);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            refuse(what, u"it holds half of a surrogate pair, which is no character"_s);
+    }
+}
 
 void appendNumber(QByteArray &out, qlonglong n)
 {
@@ -116,15 +139,26 @@ QByteArray formatFloat(double value)
     return text.left(e) + (negative ? "E-" : "E") + exponent;
 }
 
+// Years that the YYYYMMDD form can hold and a reader accepts.
+void checkYear(QDate date, const FieldDef &column)
+{
+    if (date.year() < 1 || date.year() > 9999)
+        refuse(u"field '%1'"_s.arg(column.name),
+               u"the date %1 lies outside the years 1 to 9999"_s.arg(date.toString(Qt::ISODate)));
+}
+
 void appendValue(QByteArray &out, const QVariant &value, const FieldDef &column, bool asciiOnly)
 {
     switch (column.type) {
     case FieldType::Text:
     case FieldType::WideText:
     case FieldType::Memo:
-    case FieldType::WideMemo:
-        appendEscaped(out, *static_cast<const QString *>(value.constData()), asciiOnly);
+    case FieldType::WideMemo: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        checkText(text, u"field '%1'"_s.arg(column.name));
+        appendEscaped(out, text, asciiOnly);
         return;
+    }
     case FieldType::Boolean:
         out.append(value.toBool() ? "TRUE" : "FALSE");
         return;
@@ -137,6 +171,7 @@ void appendValue(QByteArray &out, const QVariant &value, const FieldDef &column,
         out.append(QByteArray::number(value.toDouble(), 'f', column.decimals));
         return;
     case FieldType::Date:
+        checkYear(value.toDate(), column);
         appendDate(out, value.toDate());
         return;
     case FieldType::Time:
@@ -145,6 +180,7 @@ void appendValue(QByteArray &out, const QVariant &value, const FieldDef &column,
     case FieldType::DateTime:
     case FieldType::SqlTimeStamp: {
         const QDateTime stamp = value.toDateTime();
+        checkYear(stamp.date(), column);
         appendDate(out, stamp.date());
         // Delphi leaves the time out at exactly midnight.
         if (stamp.time() != QTime(0, 0)) {
@@ -164,11 +200,29 @@ void appendValue(QByteArray &out, const QVariant &value, const FieldDef &column,
     }
 }
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 bool isXmlNameChar(QChar c, bool first)
 {
-    if (c.isLetter() || c == u'_' || c.unicode() >= 0x80)
+    if (isAsciiLetter(c) || c == u'_' || c.unicode() >= 0x80)
         return true;
-    return !first && (c.isDigit() || c == u'.' || c == u'-');
+    return !first && ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-');
+}
+
+// A PARAMS name is written as it is: it must be a name the reader takes back, the ':' of a prefixed
+// name included.
+bool isParamName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!isXmlNameChar(name[i], i == 0) && name[i] != u':')
+            return false;
+    }
+    return true;
 }
 
 // The ROW attribute name of a column: its name, or with every character that a name cannot hold as '_'.
@@ -268,8 +322,16 @@ QByteArray DataPacketWriter::write(const DataPacket &packet, DataPacketFormat fo
                          : "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  ");
     out.append("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
     std::vector<QByteArray> attrNames;
+    std::set<QString> attrsTaken;
     for (const FieldDef &column : packet.columns()) {
+        const QString what = u"field '%1'"_s.arg(column.name);
+        checkText(column.name, what);
         const QString attr = attributeName(column.name);
+        // Rows name their values by these attributes: each must be a field's own.
+        if (attr == u"RowState" || attr == u"xmlns")
+            refuse(what, u"its attribute name '%1' is reserved in data packets"_s.arg(attr));
+        if (!attrsTaken.insert(attr).second)
+            refuse(what, u"another field has the same attribute name '%1'"_s.arg(attr));
         // Names cannot hold character references: a non-ASCII name is written as UTF-8 in either format.
         QByteArray escapedAttr;
         appendEscaped(escapedAttr, attr, false);
@@ -295,7 +357,15 @@ QByteArray DataPacketWriter::write(const DataPacket &packet, DataPacketFormat fo
         out.append("/>");
     }
     out.append("</FIELDS><PARAMS");
+    std::set<QString> paramsTaken;
     for (const auto &[name, value] : packet.params) {
+        const QString what = u"the packet parameter '%1'"_s.arg(name);
+        checkText(name, what);
+        if (!isParamName(name))
+            refuse(what, u"the name is no XML name"_s);
+        if (name == u"CHANGE_LOG" || !paramsTaken.insert(name).second)
+            refuse(what, u"the name is already taken"_s);
+        checkText(value, what);
         QByteArray escapedName, escapedValue;
         appendEscaped(escapedName, name, false);
         appendEscaped(escapedValue, value, asciiOnly);
@@ -310,14 +380,13 @@ QByteArray DataPacketWriter::write(const DataPacket &packet, DataPacketFormat fo
         if (packet.isDeleted(row))
             continue;
         out.append("<ROW");
-        const QVariant *cells = packet.row(row);
         for (int c = 0; c < packet.columnCount(); ++c) {
-            if (!cells[c].isValid())
+            if (packet.isNull(row, c))
                 continue;
             out.append(' ');
             out.append(attrNames[std::size_t(c)]);
             out.append("=\"");
-            appendValue(out, cells[c], packet.columns()[c], asciiOnly);
+            appendValue(out, packet.cell(row, c), packet.columns()[c], asciiOnly);
             out.append('"');
         }
         out.append("/>");
@@ -329,8 +398,20 @@ QByteArray DataPacketWriter::write(const DataPacket &packet, DataPacketFormat fo
 void DataPacketWriter::writeFile(const QString &fileName, const DataPacket &packet, DataPacketFormat format)
 {
     const QByteArray bytes = write(packet, format);
+    const auto failed = [&](const QString &reason) {
+        return TableError(TableError::Kind::FileError,
+                          u"Cannot write the data packet %1: %2"_s.arg(fileName, reason));
+    };
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TableError(TableError::Kind::FileError,
-                         u"Cannot write the data packet %1: %2"_s.arg(fileName, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    // commit() misses a write that fails while the last buffer is flushed (a full disk) and would
+    // rename a cut-off file over the good one: flush first and check.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw failed(reason);
+    }
+    if (!file.commit())
+        throw failed(file.errorString());
 }

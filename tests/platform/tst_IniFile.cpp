@@ -27,6 +27,9 @@ private slots:
     void refusesTextThatWouldBreakTheFile();
     void failedWriteRaisesAndKeepsTheOldFile();
     void writeInterruptedMidwayLeavesTheOldFileIntact();
+    void namesThatCannotBeReadBackAreRefused_data();
+    void namesThatCannotBeReadBackAreRefused();
+    void windows1252RewriteKeepsTheOtherValues();
 };
 
 void TestIniFile::readsWithProfileSemantics_data()
@@ -227,6 +230,44 @@ void TestIniFile::writeInterruptedMidwayLeavesTheOldFileIntact()
 
     QVERIFY(raised);
     QCOMPARE(dir.read(u"t.ini"_s), old);
+}
+
+void TestIniFile::namesThatCannotBeReadBackAreRefused_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("section with a leading blank") << u" Server"_s << u"Host"_s;
+    QTest::newRow("section with a trailing blank") << u"Server "_s << u"Host"_s;
+    QTest::newRow("key with a leading blank") << u"Server"_s << u" Host"_s;
+    QTest::newRow("key with a trailing tab") << u"Server"_s << u"Host\t"_s;
+    QTest::newRow("key that reads as a comment") << u"Server"_s << u";Host"_s;
+    QTest::newRow("key that reads as a section") << u"Server"_s << u"[Host"_s;
+    QTest::newRow("key with half a surrogate pair") << u"Server"_s << QString(QChar(0xDC00));
+}
+
+void TestIniFile::namesThatCannotBeReadBackAreRefused()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    TempProgramDir dir;
+    const QByteArray old = "[Server]\nHost=old\n";
+    dir.write(u"t.ini"_s, old);
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, IniFile(dir.file(u"t.ini"_s)).writeString(section, key, u"v"_s));
+    QCOMPARE(dir.read(u"t.ini"_s), old);
+}
+
+void TestIniFile::windows1252RewriteKeepsTheOtherValues()
+{
+    TempProgramDir dir;
+    // A is the only value whose bytes are not UTF-8; B's two bytes happen to be UTF-8 for "é".
+    dir.write(u"t.ini"_s, "[s]\nA=\xE9t\xE9\nB=\xC3\xA9\nC=plain\n");
+    IniFile ini(dir.file(u"t.ini"_s));
+    QCOMPARE(ini.readString(u"s"_s, u"B"_s, QString()), u"Ã©"_s);
+    ini.writeString(u"s"_s, u"A"_s, u"ascii"_s);
+    QCOMPARE(ini.readString(u"s"_s, u"A"_s, QString()), u"ascii"_s);
+    QCOMPARE(ini.readString(u"s"_s, u"B"_s, QString()), u"Ã©"_s);
+    QCOMPARE(ini.readString(u"s"_s, u"C"_s, QString()), u"plain"_s);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 class TestTextCodec : public QObject
@@ -12,6 +14,8 @@ private slots:
     void decodeDetectsEncoding();
     void windows1252RoundTripsItsWholeRange();
     void windows1252RefusesWhatItCannotHold();
+    void windows1252MatchesThePublishedMapping_data();
+    void windows1252MatchesThePublishedMapping();
 };
 
 void TestTextCodec::decodeDetectsEncoding_data()
@@ -61,6 +65,44 @@ void TestTextCodec::windows1252RefusesWhatItCannotHold()
 {
     QVERIFY(!TextCodec::encodeWindows1252(u"Ω"_s).has_value());
     QVERIFY(!TextCodec::encode(u"a😀"_s, TextEncoding::Windows1252).has_value());
+}
+
+// The published mapping (Unicode Consortium, MAPPINGS/VENDORS/MICSFT/WINDOWS/CP1252.TXT) for 0x80 to
+// 0x9F; 0x00 to 0x7F and 0xA0 to 0xFF map to the same code points. The five bytes it leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) are kept as their C1 control codes, as Windows does.
+void TestTextCodec::windows1252MatchesThePublishedMapping_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("code");
+
+    const std::array<std::pair<int, int>, 32> high{{
+        {0x80, 0x20AC}, {0x81, 0x0081}, {0x82, 0x201A}, {0x83, 0x0192}, {0x84, 0x201E}, {0x85, 0x2026},
+        {0x86, 0x2020}, {0x87, 0x2021}, {0x88, 0x02C6}, {0x89, 0x2030}, {0x8A, 0x0160}, {0x8B, 0x2039},
+        {0x8C, 0x0152}, {0x8D, 0x008D}, {0x8E, 0x017D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x91, 0x2018},
+        {0x92, 0x2019}, {0x93, 0x201C}, {0x94, 0x201D}, {0x95, 0x2022}, {0x96, 0x2013}, {0x97, 0x2014},
+        {0x98, 0x02DC}, {0x99, 0x2122}, {0x9A, 0x0161}, {0x9B, 0x203A}, {0x9C, 0x0153}, {0x9D, 0x009D},
+        {0x9E, 0x017E}, {0x9F, 0x0178},
+    }};
+    for (int byte = 0; byte < 0x100; ++byte) {
+        int code = byte;
+        for (const auto &[from, to] : high) {
+            if (from == byte)
+                code = to;
+        }
+        QTest::addRow("0x%02X", byte) << byte << code;
+    }
+}
+
+void TestTextCodec::windows1252MatchesThePublishedMapping()
+{
+    QFETCH(int, byte);
+    QFETCH(int, code);
+    const QByteArray bytes(1, char(byte));
+    const QString text{QChar(char16_t(code))};
+    QCOMPARE(TextCodec::decodeWindows1252(bytes), text);
+    const std::optional<QByteArray> encoded = TextCodec::encodeWindows1252(text);
+    QVERIFY(encoded);
+    QCOMPARE(*encoded, bytes);
 }
 
 QTEST_APPLESS_MAIN(TestTextCodec)

@@ -58,6 +58,19 @@ private slots:
     void failedLoadLeavesTableAsItWas();
     void badValuesAreRefused_data();
     void badValuesAreRefused();
+    void secondMetadataIsRefused_data();
+    void secondMetadataIsRefused();
+    void absurdSizesAreRefused_data();
+    void absurdSizesAreRefused();
+    void tooManyColumnsOrBytesAreRefused();
+    void emptyCellsCostNoStorage();
+    void controlReferencesAndPrivateUseRoundTrip_data();
+    void controlReferencesAndPrivateUseRoundTrip();
+    void manyControlReferencesRead();
+    void encodingErrorsSayWhy_data();
+    void encodingErrorsSayWhy();
+    void uniqueKeyCheckSeesEveryPair_data();
+    void uniqueKeyCheckSeesEveryPair();
 
 private:
     QTemporaryDir m_dir;
@@ -295,6 +308,231 @@ void TestDataPacketReader::badValuesAreRefused()
         QVERIFY2(e.message().startsWith(u"bad.xml:1:"_s) && e.message().contains(expected),
                  qPrintable(e.message()));
     }
+}
+
+void TestDataPacketReader::secondMetadataIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray metadata =
+        "<METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"B\" "
+        "fieldtype=\"string\" WIDTH=\"5\"/></FIELDS><PARAMS/></METADATA>";
+    const QByteArray rows = "<ROWDATA><ROW A=\"1\" B=\"x\"/><ROW A=\"2\"/></ROWDATA>";
+    QTest::newRow("before ROWDATA") << metadata + metadata + rows << u"a second METADATA element"_s;
+    QTest::newRow("after ROWDATA") << metadata + rows + metadata << u"a second METADATA element"_s;
+    QTest::newRow("a second ROWDATA") << metadata + rows + rows << u"ROWDATA"_s;
+}
+
+void TestDataPacketReader::secondMetadataIsRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    const QString path = m_dir.filePath(u"second.xml"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\">" + body +
+               "</DATAPACKET>");
+    file.close();
+
+    ClientTable table;
+    table.LoadFromFile(corpus(u"emb-demos_items.xml"_s));
+    const QStringList before = dump(table);
+    QString message;
+    QCOMPARE(loadFailure(table, path, &message), TableError::Kind::FormatError);
+    QVERIFY2(message.startsWith(path + u":2:"_s) && message.contains(expected), qPrintable(message));
+    QCOMPARE(dump(table), before);
+}
+
+void TestDataPacketReader::absurdSizesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("field");
+
+    QTest::newRow("DECIMALS of two thousand million")
+        << QByteArray("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"2000000000\" WIDTH=\"32\"/>");
+    QTest::newRow("negative DECIMALS")
+        << QByteArray("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"-2\"/>");
+    QTest::newRow("WIDTH beyond a whole number")
+        << QByteArray("<FIELD attrname=\"V\" fieldtype=\"string\" WIDTH=\"99999999999\"/>");
+    QTest::newRow("WIDTH of a thousand million")
+        << QByteArray("<FIELD attrname=\"V\" fieldtype=\"string\" WIDTH=\"1000000000\"/>");
+    QTest::newRow("WIDTH that is no number")
+        << QByteArray("<FIELD attrname=\"V\" fieldtype=\"string\" WIDTH=\"wide\"/>");
+}
+
+void TestDataPacketReader::absurdSizesAreRefused()
+{
+    QFETCH(QByteArray, field);
+    const QByteArray packet =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
+        "<FIELDS>" +
+        field +
+        "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW V=\"1.5\"/>"
+        "</ROWDATA></DATAPACKET>";
+    try {
+        DataPacketReader::read(packet, u"sizes.xml"_s);
+        QFAIL("the packet was accepted");
+    } catch (const TableError &e) {
+        QCOMPARE(e.kind(), TableError::Kind::FormatError);
+        QVERIFY2(e.message().startsWith(u"sizes.xml:1:"_s) && e.message().contains(u"field 'V'"_s),
+                 qPrintable(e.message()));
+    }
+}
+
+void TestDataPacketReader::tooManyColumnsOrBytesAreRefused()
+{
+    QByteArray fields;
+    for (int i = 0; i <= DataPacketReader::kMaxColumns; ++i)
+        fields += "<FIELD attrname=\"C" + QByteArray::number(i) + "\" fieldtype=\"i4\"/>";
+    try {
+        DataPacketReader::read(
+            "<DATAPACKET><METADATA><FIELDS>" + fields + "</FIELDS></METADATA></DATAPACKET>", u"wide.xml"_s);
+        QFAIL("the packet was accepted");
+    } catch (const TableError &e) {
+        QVERIFY2(e.message().contains(u"more than 4096 fields"_s), qPrintable(e.message()));
+    }
+
+    // A sparse file: as large as the limit allows and one byte more, yet it takes no room on disk.
+    const QString path = m_dir.filePath(u"huge.xml"_s);
+    QFile huge(path);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(DataPacketReader::kMaxFileBytes + 1));
+    huge.close();
+    ClientTable table;
+    QString message;
+    QCOMPARE(loadFailure(table, path, &message), TableError::Kind::FileError);
+    QVERIFY2(message.contains(path) && message.contains(u"larger than"_s), qPrintable(message));
+}
+
+void TestDataPacketReader::emptyCellsCostNoStorage()
+{
+    // 1,000 columns and 20,000 rows that hold nothing, and one value in the last column.
+    QByteArray packet = "<DATAPACKET><METADATA><FIELDS>";
+    for (int i = 0; i < 1000; ++i)
+        packet += "<FIELD attrname=\"C" + QByteArray::number(i) + "\" fieldtype=\"string\" WIDTH=\"20\"/>";
+    packet += "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+    for (int i = 0; i < 20000; ++i)
+        packet += "<ROW/>";
+    packet += "<ROW C999=\"last\"/></ROWDATA></DATAPACKET>";
+    const auto data = DataPacketReader::read(packet, u"empty.xml"_s);
+    QCOMPARE(data->rowCount(), 20001u);
+    QCOMPARE(data->cell(20000, 999), QVariant(u"last"_s));
+    QVERIFY(!data->cell(19999, 999).isValid());
+    // One QVariant a cell took 640 MB here; now the only column that holds a value costs a few bytes a
+    // row, and the 999 others nothing.
+    QVERIFY2(data->storageBytes() < 256 * 1024, qPrintable(QString::number(data->storageBytes())));
+}
+
+void TestDataPacketReader::controlReferencesAndPrivateUseRoundTrip_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("Windows-1252") << int(DataPacketFormat::Xml);
+    QTest::newRow("UTF-8") << int(DataPacketFormat::XmlUtf8);
+}
+
+void TestDataPacketReader::controlReferencesAndPrivateUseRoundTrip()
+{
+    QFETCH(int, format);
+    const QByteArray packet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  <DATAPACKET "
+        "Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"T\" fieldtype=\"string\" "
+        "WIDTH=\"50\"/></FIELDS><PARAMS NOTE=\"a&#001;b&#027;\"/></METADATA><ROWDATA>"
+        "<ROW T=\"&#001;\xEF\x9C\x81&#031;\xEF\x9C\x9F&amp;#1\"/><ROW T=\"&#\xEF\x9C\x80\"/>"
+        "</ROWDATA></DATAPACKET>";
+    const QString first = u"\x01\uF701\x1F\uF71F&#1"_s;
+    const QString second = u"&#\uF700"_s;
+    const QList<std::pair<QString, QString>> params{{u"NOTE"_s, u"a\x01"
+                                                                u"b\x1b"_s}};
+    auto data = DataPacketReader::read(packet, u"private.xml"_s);
+    QCOMPARE(data->cell(0, 0), QVariant(first));
+    QCOMPARE(data->cell(1, 0), QVariant(second));
+    QCOMPARE(data->params, params);
+
+    const QByteArray written = DataPacketWriter::write(*data, DataPacketFormat(format));
+    data = DataPacketReader::read(written, u"written.xml"_s);
+    QCOMPARE(data->cell(0, 0), QVariant(first));
+    QCOMPARE(data->cell(1, 0), QVariant(second));
+    QCOMPARE(data->params, params);
+}
+
+void TestDataPacketReader::manyControlReferencesRead()
+{
+    // Tens of thousands of control references, and a '&#' without ';' among them, read in one pass.
+    QByteArray value;
+    for (int i = 0; i < 40000; ++i)
+        value += i % 1000 == 0 ? "&#" : "&#001;";
+    const QByteArray packet = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"M\" fieldtype=\"bin.hex\" "
+                              "SUBTYPE=\"Text\"/></FIELDS></METADATA><ROWDATA><ROW M=\"" +
+                              value + "\"/></ROWDATA></DATAPACKET>";
+    const auto data = DataPacketReader::read(packet, u"controls.xml"_s);
+    const QString text = data->cell(0, 0).toString();
+    QCOMPARE(text.count(u'\x01'), 39960);
+    QCOMPARE(text.count(u"&#"_s), 40);
+}
+
+void TestDataPacketReader::encodingErrorsSayWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray packet =
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"T\" fieldtype=\"string\" "
+        "WIDTH=\"9\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW T=\"caf\xE9\"/></ROWDATA>"
+        "</DATAPACKET>";
+    QTest::newRow("invalid UTF-8 under a UTF-8 declaration")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + packet << u"encoding.xml:2:"_s;
+    QTest::newRow("unknown encoding") << "<?xml version=\"1.0\" encoding=\"x-mac-klingon\"?>" + packet
+                                      << u"the encoding 'x-mac-klingon' is unknown"_s;
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE<\0D\0", 6) << u"UTF-16"_s;
+    QTest::newRow("byte-order mark against the declaration")
+        << "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + packet << u"byte-order mark"_s;
+}
+
+void TestDataPacketReader::encodingErrorsSayWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    try {
+        DataPacketReader::read(bytes, u"encoding.xml"_s);
+        QFAIL("the packet was accepted");
+    } catch (const TableError &e) {
+        QCOMPARE(e.kind(), TableError::Kind::FormatError);
+        QVERIFY2(e.message().contains(expected) && !e.message().contains(u"no DATAPACKET"_s),
+                 qPrintable(e.message()));
+    }
+}
+
+void TestDataPacketReader::uniqueKeyCheckSeesEveryPair_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<bool>("violation");
+
+    QTest::newRow("only the first two sorted keys equal") << QByteArray("5 1 3 1") << true;
+    QTest::newRow("only the last two sorted keys equal") << QByteArray("5 1 5 3") << true;
+    QTest::newRow("all different") << QByteArray("5 1 4 3") << false;
+}
+
+void TestDataPacketReader::uniqueKeyCheckSeesEveryPair()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(bool, violation);
+    QByteArray rows;
+    for (const QByteArray &key : keys.split(' '))
+        rows += "<ROW K=\"" + key + "\"/>";
+    const QString path = m_dir.filePath(u"keys.xml"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"K\" "
+               "fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA>" +
+               rows + "</ROWDATA></DATAPACKET>");
+    file.close();
+
+    ClientTable table;
+    table.addIndexDef(u"ByKey"_s, u"K"_s, IndexDef::Unique);
+    QString message;
+    QCOMPARE(loadFailure(table, path, &message),
+             violation ? TableError::Kind::KeyViolation : TableError::Kind::Closed);
+    QCOMPARE(table.Active(), !violation);
 }
 
 QTEST_GUILESS_MAIN(TestDataPacketReader)

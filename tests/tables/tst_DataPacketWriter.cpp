@@ -1,12 +1,17 @@
+#include "tables/ClientTable.h"
 #include "tables/TableError.h"
 #include "tables/datapacket/DataPacket.h"
 #include "tables/datapacket/DataPacketReader.h"
 #include "tables/datapacket/DataPacketWriter.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +24,10 @@ private slots:
     void escapesAndValueForms();
     void utf8FormatKeepsTextRaw();
     void unwritableFileIsReported();
+    void saveOnAFullDiskFailsAndKeepsTheOldFile();
+    void whatCannotReadBackIsRefused_data();
+    void whatCannotReadBackIsRefused();
+    void namesReadBackAsWritten();
 };
 
 void TestDataPacketWriter::delphiFilesAreWrittenByteForByte_data()
@@ -114,6 +123,119 @@ void TestDataPacketWriter::unwritableFileIsReported()
     } catch (const TableError &e) {
         QCOMPARE(e.kind(), TableError::Kind::FileError);
         QVERIFY(e.message().contains(path));
+    }
+}
+
+void TestDataPacketWriter::saveOnAFullDiskFailsAndKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"members.xml"_s);
+    ClientTable table(u"cdsMembers"_s);
+    table.addFieldDef(u"MemberID"_s, FieldType::Text, 20);
+    table.CreateDataSet();
+    table.Append();
+    table.FieldByName(u"MemberID"_s)->setAsString(u"first"_s);
+    table.Post();
+    table.SaveToFile(path);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray old = saved.readAll();
+    saved.close();
+    for (int i = 0; i < 20; ++i) {
+        table.Append();
+        table.FieldByName(u"MemberID"_s)->setAsString(u"member %1"_s.arg(i));
+        table.Post();
+    }
+
+    // The disk "fills up" after 64 bytes of the new file: small enough a file that only the flush in
+    // the final commit meets the full disk.
+    struct rlimit saved_limit
+    {
+    };
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved_limit;
+    small.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        table.SaveToFile(path);
+    } catch (const TableError &error) {
+        message = error.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved_limit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"members.xml"_s});
+}
+
+void TestDataPacketWriter::whatCannotReadBackIsRefused_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("named");
+
+    const QStringList plain{u"T"_s};
+    QTest::newRow("two fields, one attribute name")
+        << QStringList{u"a b"_s, u"a_b"_s} << QString() << QStringList() << u"field 'a_b'"_s;
+    QTest::newRow("a field named xmlns")
+        << QStringList{u"xmlns"_s} << QString() << QStringList() << u"field 'xmlns'"_s;
+    QTest::newRow("a field named RowState")
+        << QStringList{u"RowState"_s} << QString() << QStringList() << u"field 'RowState'"_s;
+    QTest::newRow("a NUL in a value") << plain << u"a\0b"_s << QStringList() << u"field 'T'"_s;
+    QTest::newRow("half a surrogate pair in a value")
+        << plain << QString(QChar(0xD800)) << QStringList() << u"field 'T'"_s;
+    QTest::newRow("a param name with a backslash")
+        << plain << QString() << QStringList{u"a\\b"_s} << u"parameter 'a\\b'"_s;
+    QTest::newRow("a param name with a control character")
+        << plain << QString() << QStringList{u"a\x01"_s} << u"parameter 'a\x01'"_s;
+    QTest::newRow("a param named twice")
+        << plain << QString() << QStringList{u"LCID"_s, u"LCID"_s} << u"parameter 'LCID'"_s;
+}
+
+void TestDataPacketWriter::whatCannotReadBackIsRefused()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, value);
+    QFETCH(QStringList, params);
+    QFETCH(QString, named);
+    QList<FieldDef> columns;
+    for (const QString &name : fields)
+        columns.append({name, FieldType::Text, 20, 0, false, false});
+    DataPacket packet(columns);
+    packet.cell(packet.appendRow(), 0) = value.isNull() ? QVariant(u"x"_s) : QVariant(value);
+    for (const QString &name : params)
+        packet.params.append({name, u"1"_s});
+    for (const DataPacketFormat format : {DataPacketFormat::Xml, DataPacketFormat::XmlUtf8}) {
+        try {
+            DataPacketWriter::write(packet, format);
+            QFAIL("the packet was written");
+        } catch (const TableError &error) {
+            QCOMPARE(error.kind(), TableError::Kind::FileError);
+            QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+        }
+    }
+}
+
+void TestDataPacketWriter::namesReadBackAsWritten()
+{
+    DataPacket packet({{u"a b"_s, FieldType::Text, 20, 0, false, false},
+                       {u"Ｎｏ"_s, FieldType::Int32, 0, 0, false, false}});
+    const quint32 row = packet.appendRow();
+    packet.cell(row, 0) = u"x"_s;
+    packet.cell(row, 1) = 7;
+    packet.params = {{u"p:x"_s, u"1"_s}, {u"q:x"_s, u"2\\"_s}, {u"ROUNDTRIP"_s, u"\x01"_s}};
+    for (const DataPacketFormat format : {DataPacketFormat::Xml, DataPacketFormat::XmlUtf8}) {
+        const auto reread = DataPacketReader::read(DataPacketWriter::write(packet, format), u"names"_s);
+        QCOMPARE(reread->columns()[0].name, u"a b"_s);
+        QCOMPARE(reread->columns()[1].name, u"Ｎｏ"_s);
+        QCOMPARE(reread->cell(0, 0), QVariant(u"x"_s));
+        QCOMPARE(reread->cell(0, 1), QVariant(7));
+        QCOMPARE(reread->params, packet.params);
     }
 }
 

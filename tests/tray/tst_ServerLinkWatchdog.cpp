@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <stdexcept>
+
 using Step = ServerLinkWatchdog::Step;
 
 class TestServerLinkWatchdog : public QObject
@@ -11,6 +13,8 @@ private slots:
     void ticksUntilReconnect_data();
     void ticksUntilReconnect();
     void reconnectStartsTheCountAnew();
+    void reconnectStep_data();
+    void reconnectStep();
     void balloonOnlyForAChangeSinceTheLastCheck_data();
     void balloonOnlyForAChangeSinceTheLastCheck();
 };
@@ -73,6 +77,50 @@ void TestServerLinkWatchdog::balloonOnlyForAChangeSinceTheLastCheck()
         QCOMPARE(watchdog.balloonDue(), balloons[i]);
         QCOMPARE(watchdog.OldConnectionStatus, states[i]);
     }
+}
+
+void TestServerLinkWatchdog::reconnectStep_data()
+{
+    QTest::addColumn<bool>("raises");
+    QTest::addColumn<int>("counterAfter");
+    QTest::addColumn<int>("ticksToNextAttempt");
+
+    // A connect that merely fails raises nothing: the next attempt follows 181 ticks later.
+    QTest::newRow("reconnect runs or merely fails to connect") << false << 0 << 181;
+    // An error in the reconnect step itself presets the counter: six ticks.
+    QTest::newRow("reconnect raises an error") << true << ServerLinkWatchdog::kPreset << 6;
+}
+
+void TestServerLinkWatchdog::reconnectStep()
+{
+    QFETCH(bool, raises);
+    QFETCH(int, counterAfter);
+    QFETCH(int, ticksToNextAttempt);
+    ServerLinkWatchdog watchdog;
+    watchdog.telegramReceived();
+    int attempts = 0;
+    QStringList recovered;
+    const auto reconnect = [&] {
+        ++attempts;
+        if (raises)
+            throw std::runtime_error("no reader thread");
+    };
+    const auto recover = [&](const std::exception &error) {
+        recovered.append(QString::fromUtf8(error.what()));
+    };
+
+    for (int tick = 1; tick <= ServerLinkWatchdog::kThreshold; ++tick)
+        watchdog.runTick(reconnect, recover);
+    QCOMPARE(attempts, 0);
+    watchdog.runTick(reconnect, recover);
+    QCOMPARE(attempts, 1);
+    QCOMPARE(recovered, raises ? QStringList{QStringLiteral("no reader thread")} : QStringList());
+    QCOMPARE(watchdog.ReconnectVar, counterAfter);
+    for (int tick = 1; tick < ticksToNextAttempt; ++tick)
+        watchdog.runTick(reconnect, recover);
+    QCOMPARE(attempts, 1);
+    watchdog.runTick(reconnect, recover);
+    QCOMPARE(attempts, 2);
 }
 
 QTEST_GUILESS_MAIN(TestServerLinkWatchdog)

@@ -9,6 +9,19 @@ ServerLinkWatchdog::Step ServerLinkWatchdog::tick()
     return Step::Reconnect;
 }
 
+void ServerLinkWatchdog::runTick(const std::function<void()> &reconnect,
+                                 const std::function<void(const std::exception &)> &recover)
+{
+    if (tick() != Step::Reconnect)
+        return;
+    try {
+        reconnect();
+    } catch (const std::exception &error) {
+        recover(error);
+        linkLost();
+    }
+}
+
 bool ServerLinkWatchdog::balloonDue()
 {
     const bool due = ConnectionStatus != OldConnectionStatus;

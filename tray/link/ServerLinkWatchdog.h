@@ -1,5 +1,8 @@
 #pragma once
 
+#include <exception>
+#include <functional>
+
 // What the server link decides on its own, apart from any window: the watchdog that reopens the
 // link, and whether a change of the link is worth a balloon.
 //
@@ -21,6 +24,12 @@ public:
     // One tick of the reconnect timer. Reconnect when the counter passed the threshold; the counter
     // then starts again from 0.
     Step tick();
+    // One tick with the reconnect step it may call for: when tick() says Reconnect, reconnect runs
+    // (closing and opening the link). If that raises an error, recover runs with it (closing the
+    // link) and the counter is preset, so that the next attempt follows six ticks later; a connect
+    // that merely fails raises nothing and leaves the counter at 0.
+    void runTick(const std::function<void()> &reconnect,
+                 const std::function<void(const std::exception &)> &recover);
     // A telegram arrived: the link is alive.
     void telegramReceived() { ReconnectVar = 0; }
     // The link check found the link gone, or a reconnect failed: try again six ticks later.
