@@ -2,6 +2,7 @@
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/IniFile.h"
+#include "project/errorlog/ErrorListLog.h"
 #include "project/layouts/TableBuilder.h"
 #include "project/layouts/TableLayouts.h"
 
@@ -223,4 +224,19 @@ void TDataModuleNXS::DataModuleCreate()
 
     LanguageList = Vocabulary::languages();
     DOWListNL = Vocabulary::daysOfWeekNL();
+}
+
+void TDataModuleNXS::SetErrorListFileName(const QString &FileName)
+{
+    errorlog::ErrorListLog(ErrorList, ErrorListName, *m_clock).SetErrorListFileName(ProjDir, FileName);
+}
+
+void TDataModuleNXS::AddErrorList(const QString &ErrorString)
+{
+    errorlog::ErrorListLog(ErrorList, ErrorListName, *m_clock).AddErrorList(ErrorString);
+}
+
+void TDataModuleNXS::DeleteOldFiles(const QString &Path, const QString &RFiles, qint32 DaysOld)
+{
+    errorlog::ErrorListLog::DeleteOldFiles(Path, RFiles, DaysOld, *m_clock);
 }

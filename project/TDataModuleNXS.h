@@ -2,6 +2,8 @@
 
 #include "project/vocabulary/Vocabulary.h"
 
+#include "platform/core/Clock.h"
+
 #include "tables/ClientTable.h"
 
 #include <QHash>
@@ -154,6 +156,13 @@ public:
     // Every version list, in the order creation fills them.
     static std::span<const VersionListDef> versionLists();
 
+    // The error list log of the open project (errorlog::ErrorListLog), on ErrorList and ErrorListName.
+    void SetErrorListFileName(const QString &FileName);
+    void AddErrorList(const QString &ErrorString);
+    void DeleteOldFiles(const QString &Path, const QString &RFiles, qint32 DaysOld);
+    // The clock of the error list log: the system's unless a test chooses another.
+    void setClock(const Clock &clock) { m_clock = &clock; }
+
 private:
     void createTables();
     void DataModuleCreate();
@@ -163,6 +172,7 @@ private:
     // The table whose derived fields the shared action decoder is filling.
     ClientTable *CalcDataSet = nullptr;
     QHash<QString, ClientTable *> m_tables;
+    const Clock *m_clock = &Clock::system();
 };
 
 // The module the program created at start-up; null before and after.
