@@ -5,6 +5,8 @@
 #include "project/errorlog/ErrorListLog.h"
 #include "project/layouts/TableBuilder.h"
 #include "project/layouts/TableLayouts.h"
+#include "project/sync/ProjectDownload.h"
+#include "project/sync/ProjectUpload.h"
 
 #include <stdexcept>
 
@@ -239,4 +241,22 @@ void TDataModuleNXS::AddErrorList(const QString &ErrorString)
 void TDataModuleNXS::DeleteOldFiles(const QString &Path, const QString &RFiles, qint32 DaysOld)
 {
     errorlog::ErrorListLog::DeleteOldFiles(Path, RFiles, DaysOld, *m_clock);
+}
+
+bool TDataModuleNXS::ConnectToDataSnap(bool TCPIP, bool TryOpen)
+{
+    return m_serverConnection.ConnectToDataSnap(
+        besideProgram(projectsync::ServerConnection::kSettingsFileName), TCPIP, TryOpen);
+}
+
+void TDataModuleNXS::DataSnapServerProjectGET(const QString &ProjectID)
+{
+    projectsync::ProjectDownload(m_serverConnection.SQLConnection1, besideProgram(u"LocalDir"_s))
+        .run(ProjectID);
+}
+
+void TDataModuleNXS::DataSnapServerProjectPUT(const QString &ProjectID)
+{
+    projectsync::ProjectUpload(m_serverConnection.SQLConnection1, besideProgram(u"LocalDir"_s))
+        .run(ProjectID);
 }

@@ -9,15 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace remote {
 
-FrameStream::FrameStream(QTcpSocket *socket, QString address, int idleTimeoutMs)
-    : m_socket(socket), m_address(std::move(address)), m_idleTimeoutMs(idleTimeoutMs)
+FrameStream::FrameStream(QTcpSocket *socket, QString address, int idleTimeoutMs, std::shared_ptr<bool> ended)
+    : m_socket(socket), m_address(std::move(address)), m_idleTimeoutMs(idleTimeoutMs),
+      m_ended(std::move(ended))
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 qint64 FrameStream::readData(char *data, qint64 maxSize)
 {
-    if (m_ended || maxSize <= 0)
+    if (*m_ended || maxSize <= 0)
         return 0;
     if (m_frameLeft == 0) {
         if (!waitForBytes(Protocol::kFrameHeaderSize))
@@ -26,7 +27,7 @@ qint64 FrameStream::readData(char *data, qint64 maxSize)
         m_socket->read(header, sizeof header);
         m_frameLeft = Protocol::frameLength(QByteArrayView(header, sizeof header));
         if (m_frameLeft == 0) {
-            m_ended = true;
+            *m_ended = true;
             return 0;
         }
     }

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QTcpSocket;
 
 namespace remote {
@@ -15,11 +17,12 @@ class FrameStream : public QIODevice
 {
     Q_OBJECT
 public:
-    FrameStream(QTcpSocket *socket, QString address, int idleTimeoutMs);
+    // ended turns true at the stream's end; the transport keeps it to know whether the connection is
+    // free for the next call, also after the stream is gone.
+    FrameStream(QTcpSocket *socket, QString address, int idleTimeoutMs, std::shared_ptr<bool> ended);
 
     bool isSequential() const override { return true; }
-    bool atEnd() const override { return m_ended; }
-    bool ended() const { return m_ended; }
+    bool atEnd() const override { return *m_ended; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -34,7 +37,7 @@ private:
     int m_idleTimeoutMs;
     quint32 m_frameLeft = 0;
     qint64 m_received = 0;
-    bool m_ended = false;
+    std::shared_ptr<bool> m_ended;
 };
 
 } // namespace remote

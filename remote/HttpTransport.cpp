@@ -153,6 +153,13 @@ QByteArray HttpTransport::readBody(QNetworkReply &reply, const QString &where) c
             throw TransportError(u"the answer from %1 broke off after %2 bytes: %3"_s.arg(where)
                                      .arg(body.size())
                                      .arg(reply.errorString()));
+        // The network layer takes a connection closed early for the end of the body.
+        const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && body.size() < length.toLongLong())
+            throw TransportError(
+                u"the answer from %1 broke off after %2 of the %3 bytes announced"_s.arg(where)
+                    .arg(body.size())
+                    .arg(length.toLongLong()));
         return body;
     }
 }

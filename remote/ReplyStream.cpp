@@ -44,8 +44,14 @@ qint64 ReplyStream::readData(char *data, qint64 maxSize)
         m_received += std::max<qint64>(count, 0);
         return count;
     }
-    if (m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
+    if (m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError) {
+        // The network layer takes a connection closed early for the end of the body.
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && m_received < length.toLongLong())
+            return fail(u"the server closed the connection before the %1 bytes it announced"_s.arg(
+                length.toLongLong()));
         return 0;
+    }
     return fail(m_reply->isFinished() ? m_reply->errorString()
                                       : u"the server fell silent for %1 ms"_s.arg(m_idleTimeoutMs));
 }

@@ -59,11 +59,12 @@ void TcpTransport::close()
     if (m_socket)
         m_socket->abort();
     m_socket.reset();
+    m_streamEnded.reset();
 }
 
 Reply TcpTransport::call(const Request &request, const QList<QIODevice *> &streams)
 {
-    if (m_openStream && !m_openStream->ended()) {
+    if (m_streamEnded && !*m_streamEnded) {
         close();
         open();
     }
@@ -97,9 +98,9 @@ Reply TcpTransport::call(const Request &request, const QList<QIODevice *> &strea
             u"the answer of %1 from %2 carries %3 streams; one is the most a call returns"_s.arg(
                 request.fullName(), address(), QString::number(streamCount)));
     if (streamCount == 1) {
-        auto stream = std::make_unique<FrameStream>(m_socket.get(), address(), m_settings.idleTimeoutMs);
-        m_openStream = stream.get();
-        reply.stream = std::move(stream);
+        m_streamEnded = std::make_shared<bool>(false);
+        reply.stream =
+            std::make_unique<FrameStream>(m_socket.get(), address(), m_settings.idleTimeoutMs, m_streamEnded);
     }
     return reply;
 }

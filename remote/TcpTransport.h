@@ -4,15 +4,12 @@
 #include "remote/TransportSettings.h"
 
 #include <QByteArray>
-#include <QPointer>
 
 #include <memory>
 
 class QTcpSocket;
 
 namespace remote {
-
-class FrameStream;
 
 // Calls over one TCP connection: each message a JSON frame behind a 4-byte big-endian length,
 // streams as data frames ended by an empty frame (docs/remote-tcp.md). This is our own format, so
@@ -37,9 +34,9 @@ private:
 
     TransportSettings m_settings;
     std::unique_ptr<QTcpSocket> m_socket;
-    // The stream of the last answer while it is being read; the next call cannot start before its
-    // end, so a stream left half-read costs the connection.
-    QPointer<FrameStream> m_openStream;
+    // Whether the stream of the last answer has been read to its end; the next call cannot start
+    // before, so a stream left half-read costs the connection.
+    std::shared_ptr<bool> m_streamEnded;
 };
 
 } // namespace remote
