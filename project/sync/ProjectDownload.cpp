@@ -60,8 +60,11 @@ void ProjectDownload::projectFiles(TServerMethods1Client &proxy, IniFile &versio
         const qint32 local = versions.readInteger(u"version"_s, name, -1);
         const qint32 server = proxy.FileVersion(ProjectID, nr);
         if (local >= server) {
+            // A negative server version stands for a file the server does not have.
             if (m_observer)
-                m_observer->fileFinished(name, TransferObserver::Outcome::UpToDate, 0);
+                m_observer->fileFinished(
+                    name,
+                    server < 0 ? TransferObserver::Outcome::Absent : TransferObserver::Outcome::UpToDate, 0);
             continue;
         }
         if (receive(proxy.GetFile(ProjectID, nr), name))

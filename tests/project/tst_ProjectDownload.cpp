@@ -1,6 +1,6 @@
 #include "project/sync/ProjectDownload.h"
 
-#include "SimulatedServer.h"
+#include "tests/support/SimulatedServer.h"
 
 #include "project/sync/UnsafeNameError.h"
 

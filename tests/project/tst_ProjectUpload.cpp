@@ -1,6 +1,6 @@
 #include "project/sync/ProjectUpload.h"
 
-#include "SimulatedServer.h"
+#include "tests/support/SimulatedServer.h"
 
 #include "project/sync/TransferError.h"
 

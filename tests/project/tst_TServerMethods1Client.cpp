@@ -1,6 +1,6 @@
 #include "project/sync/TServerMethods1Client.h"
 
-#include "SimulatedServer.h"
+#include "tests/support/SimulatedServer.h"
 
 #include "remote/CommandError.h"
 #include "remote/ServerError.h"
