@@ -52,7 +52,8 @@ int SyncCommand::run(const QCommandLineParser &parser, const QStringList &argume
             progress.currentFile().isEmpty() ? QString() : u" at %1"_s.arg(progress.currentFile());
         const QString message =
             u"%1 %2 with %3 failed%4: %5"_s.arg(doing(), projectId, address, file, error.message());
-        if (projectsync::SafeName::isSafe(projectId))
+        // The log lives in the project folder; without one (a refused name, nothing to push) there is none.
+        if (projectsync::SafeName::isSafe(projectId) && QFileInfo(localDir + u'/' + projectId).isDir())
             logFailure(localDir + u'/' + projectId, message);
         throw Error(message);
     }

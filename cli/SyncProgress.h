@@ -19,7 +19,7 @@ public:
 
     // The file being transferred when a failure came, or "".
     const QString &currentFile() const { return m_current; }
-    // "3 fetched, 0 sent (12.0 KB), 31 skipped (29 up to date, 2 absent on the server)".
+    // "3 fetched, 0 sent (12.0 KiB), 31 skipped (29 up to date, 2 absent on the server)".
     QString summary() const;
     // Clears the progress line, so that the next line starts clean.
     void endLine();
