@@ -1,5 +1,7 @@
 #include "project/sync/ServerConnection.h"
 
+#include "project/TDataModuleNXS.h"
+
 #include "tests/support/SimulatedServer.h"
 
 #include "platform/core/IniFile.h"
@@ -16,6 +18,7 @@ private slots:
     void tryOpenReachesTheServer_data() { addTransportRows(); }
     void tryOpenReachesTheServer();
     void aCallWhileOpenClosesFirst();
+    void theDataModuleSyncsBesideTheProgram();
 };
 
 void TestServerConnection::loadSettings()
@@ -109,6 +112,32 @@ void TestServerConnection::aCallWhileOpenClosesFirst()
     QVERIFY(!server.ConnectToDataSnap(ini.fileName(), true, false));
     QVERIFY(server.ConnectToDataSnap(ini.fileName(), true, true));
     QTRY_COMPARE(sim.server().tcpConnections(), 2);
+}
+
+// The module takes nxs.ini and "LocalDir" from the program's folder: a push and a pull over HTTP.
+void TestServerConnection::theDataModuleSyncsBesideTheProgram()
+{
+    SimulatedServer sim;
+    QVERIFY(sim.listening());
+    QTemporaryDir program;
+    IniFile(program.filePath(u"nxs.ini"_s))
+        .writeInteger(u"DataSnap"_s, u"HTTPPort"_s, sim.server().httpPort());
+    QVERIFY(QDir().mkpath(program.filePath(u"LocalDir/P1"_s)));
+    QFile settings(program.filePath(u"LocalDir/P1/ProjSett.ini"_s));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Project]");
+    settings.close();
+    TDataModuleNXS module(program.path());
+    QVERIFY(!module.ConnectToDataSnap(false, false));
+    QCOMPARE(module.SQLConnection1().param(u"Port"_s), QString::number(sim.server().httpPort()));
+    module.DataSnapServerProjectPUT(u"P1"_s);
+    QVERIFY(QFile::remove(program.filePath(u"LocalDir/P1/ProjSett.ini"_s)));
+    QVERIFY(QFile::remove(program.filePath(u"LocalDir/P1/version.ini"_s)));
+    module.DataSnapServerProjectGET(u"P1"_s);
+    QFile fetched(program.filePath(u"LocalDir/P1/ProjSett.ini"_s));
+    QVERIFY(fetched.open(QIODevice::ReadOnly));
+    QCOMPARE(fetched.readAll(), QByteArray("[Project]"));
+    QVERIFY(!module.SQLConnection1().connected());
 }
 
 QTEST_GUILESS_MAIN(TestServerConnection)
