@@ -2,6 +2,8 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/ConvertCommand.h"
+#include "cli/PullCommand.h"
+#include "cli/PushCommand.h"
 #include "cli/ShowCommand.h"
 
 #include <QCommandLineParser>
@@ -15,6 +17,8 @@ CommandLine::CommandLine(QTextStream &out, QTextStream &err) : m_out(out), m_err
     m_commands.push_back(std::make_unique<ShowCommand>(out, err));
     m_commands.push_back(std::make_unique<CheckCommand>(out, err));
     m_commands.push_back(std::make_unique<ConvertCommand>(out, err));
+    m_commands.push_back(std::make_unique<PullCommand>(out, err));
+    m_commands.push_back(std::make_unique<PushCommand>(out, err));
 }
 
 CommandLine::~CommandLine() = default;
@@ -31,12 +35,19 @@ int CommandLine::usage(const QString &problem)
 int CommandLine::run(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Shows, checks and converts project files."_s);
+    parser.setApplicationDescription(
+        u"Shows, checks and converts project files, and pulls and pushes projects."_s);
     QStringList names;
+    QStringList added;
     for (const auto &command : m_commands) {
         names.append(command->name());
-        for (const QCommandLineOption &option : command->options())
-            parser.addOption(option);
+        for (const QCommandLineOption &option : command->options()) {
+            // Commands may share an option (pull and push); the parser takes each name once.
+            if (!added.contains(option.names().first())) {
+                added.append(option.names());
+                parser.addOption(option);
+            }
+        }
     }
     parser.addPositionalArgument(u"command"_s, names.join(u", "_s));
     if (!parser.parse(arguments))

@@ -2,8 +2,11 @@
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/IniFile.h"
+#include "project/errorlog/ErrorListLog.h"
 #include "project/layouts/TableBuilder.h"
 #include "project/layouts/TableLayouts.h"
+#include "project/sync/ProjectDownload.h"
+#include "project/sync/ProjectUpload.h"
 
 #include <stdexcept>
 
@@ -223,4 +226,37 @@ void TDataModuleNXS::DataModuleCreate()
 
     LanguageList = Vocabulary::languages();
     DOWListNL = Vocabulary::daysOfWeekNL();
+}
+
+void TDataModuleNXS::SetErrorListFileName(const QString &FileName)
+{
+    errorlog::ErrorListLog(ErrorList, ErrorListName, *m_clock).SetErrorListFileName(ProjDir, FileName);
+}
+
+void TDataModuleNXS::AddErrorList(const QString &ErrorString)
+{
+    errorlog::ErrorListLog(ErrorList, ErrorListName, *m_clock).AddErrorList(ErrorString);
+}
+
+void TDataModuleNXS::DeleteOldFiles(const QString &Path, const QString &RFiles, qint32 DaysOld)
+{
+    errorlog::ErrorListLog::DeleteOldFiles(Path, RFiles, DaysOld, *m_clock);
+}
+
+bool TDataModuleNXS::ConnectToDataSnap(bool TCPIP, bool TryOpen)
+{
+    return m_serverConnection.ConnectToDataSnap(
+        besideProgram(projectsync::ServerConnection::kSettingsFileName), TCPIP, TryOpen);
+}
+
+void TDataModuleNXS::DataSnapServerProjectGET(const QString &ProjectID)
+{
+    projectsync::ProjectDownload(m_serverConnection.SQLConnection1, besideProgram(u"LocalDir"_s))
+        .run(ProjectID);
+}
+
+void TDataModuleNXS::DataSnapServerProjectPUT(const QString &ProjectID)
+{
+    projectsync::ProjectUpload(m_serverConnection.SQLConnection1, besideProgram(u"LocalDir"_s))
+        .run(ProjectID);
 }

@@ -2,6 +2,10 @@
 
 #include "project/vocabulary/Vocabulary.h"
 
+#include "project/sync/ServerConnection.h"
+
+#include "platform/core/Clock.h"
+
 #include "tables/ClientTable.h"
 
 #include <QHash>
@@ -154,6 +158,20 @@ public:
     // Every version list, in the order creation fills them.
     static std::span<const VersionListDef> versionLists();
 
+    // The error list log of the open project (errorlog::ErrorListLog), on ErrorList and ErrorListName.
+    void SetErrorListFileName(const QString &FileName);
+    void AddErrorList(const QString &ErrorString);
+    void DeleteOldFiles(const QString &Path, const QString &RFiles, qint32 DaysOld);
+    // The clock of the error list log: the system's unless a test chooses another.
+    void setClock(const Clock &clock) { m_clock = &clock; }
+
+    // Synchronisation with the server (project/sync): the connection, its address from nxs.ini beside
+    // the program, and the download and upload of a project in "LocalDir" beside the program.
+    remote::Connection &SQLConnection1() { return m_serverConnection.SQLConnection1; }
+    bool ConnectToDataSnap(bool TCPIP, bool TryOpen);
+    void DataSnapServerProjectGET(const QString &ProjectID);
+    void DataSnapServerProjectPUT(const QString &ProjectID);
+
 private:
     void createTables();
     void DataModuleCreate();
@@ -163,6 +181,8 @@ private:
     // The table whose derived fields the shared action decoder is filling.
     ClientTable *CalcDataSet = nullptr;
     QHash<QString, ClientTable *> m_tables;
+    const Clock *m_clock = &Clock::system();
+    projectsync::ServerConnection m_serverConnection;
 };
 
 // The module the program created at start-up; null before and after.

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "tools/norvex-sim/ReleaseServer.h"
+#include "tools/norvex-sim/RemoteFaults.h"
 #include "tools/norvex-sim/TelegramServer.h"
 #include "tray/link/Telegram.h"
 
@@ -108,12 +109,15 @@ int SimConsole::run(const QString &line)
             return number(args[0], 0, 86400000, u"the time"_s);
         } else if (command.startsWith(u"http-"_s) || command == u"release"_s) {
             emit output(webCommand(command, args));
+        } else if (command.startsWith(u"remote-"_s) && m_remoteFaults) {
+            emit output(remoteCommand(command, args));
         } else if (command == u"quit"_s) {
             emit quitRequested();
         } else {
             throw CommandError(
                 u"unknown command \"%1\"; commands: send raw byte burst heartbeat silent close "
-                u"refuse wait release http-delay http-status http-break quit"_s.arg(command));
+                u"refuse wait release http-delay http-status http-break remote-error remote-cut remote-slow "
+                u"remote-null remote-bytes remote-name quit"_s.arg(command));
         }
     } catch (const CommandError &error) {
         emit output(u"error: %1"_s.arg(error.message()));
@@ -189,6 +193,46 @@ QString SimConsole::webCommand(const QString &command, const QStringList &args)
             throw CommandError(u"usage: http-break on|off"_s);
         m_web.setBrokenTransfer(args[0] == u"on"_s);
         return u"web transfers %1"_s.arg(args[0] == u"on"_s ? u"break off half-way"_s : u"complete"_s);
+    }
+    throw CommandError(u"unknown command \"%1\""_s.arg(command));
+}
+
+QString SimConsole::remoteCommand(const QString &command, const QStringList &args)
+{
+    RemoteFaults &faults = *m_remoteFaults;
+    const auto onOff = [&](bool &flag, const QString &usage) {
+        expectArguments(args, 1, 1, usage);
+        if (args[0] != u"on"_s && args[0] != u"off"_s)
+            throw CommandError(u"usage: %1"_s.arg(usage));
+        flag = args[0] == u"on"_s;
+        return u"%1 %2"_s.arg(command, args[0]);
+    };
+    if (command == u"remote-error"_s) {
+        if (args.isEmpty())
+            throw CommandError(u"usage: remote-error <Method> [<text>]|off"_s);
+        faults.errorMethod = args[0] == u"off"_s ? QString() : args[0];
+        if (args.size() > 1)
+            faults.errorText = args.mid(1).join(u' ');
+        return faults.errorMethod.isEmpty()
+                   ? u"remote methods answer normally"_s
+                   : u"%1 answers \"%2\""_s.arg(faults.errorMethod, faults.errorText);
+    }
+    if (command == u"remote-cut"_s)
+        return onOff(faults.cutOff, u"remote-cut on|off"_s);
+    if (command == u"remote-null"_s)
+        return onOff(faults.nullStreams, u"remote-null on|off"_s);
+    if (command == u"remote-bytes"_s)
+        return onOff(faults.byteArrays, u"remote-bytes on|off"_s);
+    if (command == u"remote-slow"_s) {
+        expectArguments(args, 1, 1, u"remote-slow <ms>"_s);
+        faults.slowBlockMs = number(args[0], 0, 60000, u"the pause"_s);
+        return u"stream answers pause %1 ms after every block"_s.arg(faults.slowBlockMs);
+    }
+    if (command == u"remote-name"_s) {
+        expectArguments(args, 1, 1, u"remote-name <name>|off"_s);
+        faults.configurationName = args[0] == u"off"_s ? QString() : args[0];
+        return u"configuration names: %1"_s.arg(
+            faults.configurationName.isEmpty() ? u"as stored"_s : faults.configurationName);
     }
     throw CommandError(u"unknown command \"%1\""_s.arg(command));
 }

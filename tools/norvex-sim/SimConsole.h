@@ -6,6 +6,7 @@
 #include <QTimer>
 
 class ReleaseServer;
+struct RemoteFaults;
 class TelegramServer;
 
 // Runs the simulated server's commands, one a line, in order; "wait" holds back the lines after
@@ -24,6 +25,12 @@ class TelegramServer;
 //   http-delay <ms>                      the web side answers after this long
 //   http-status <code>                   the web side answers with this status
 //   http-break on|off                    the web side breaks its transfers off half-way
+//   remote-error <Method> [<text>]|off   that remote method answers with an error
+//   remote-cut on|off                    stream answers stop half-way, closing the connection
+//   remote-slow <ms>                     a pause after every 64 KiB block of a stream answer
+//   remote-null on|off                   every stream answer is a null stream
+//   remote-bytes on|off                  stream answers as JSON arrays of byte numbers
+//   remote-name <name>|off               the configuration name every Get*NaamVersie answers
 //   quit                                 end the server
 // Empty lines and lines starting with "#" are skipped.
 class SimConsole : public QObject
@@ -33,6 +40,8 @@ public:
     SimConsole(TelegramServer &server, ReleaseServer &web, QObject *parent = nullptr);
 
     void enqueue(const QString &line);
+    // The fault switches of the remote methods that the remote-* commands set.
+    void setRemoteFaults(RemoteFaults *faults) { m_remoteFaults = faults; }
 
 signals:
     // What a command did, or why it was refused; one line each.
@@ -48,9 +57,11 @@ private:
     QString sendBurst(const QStringList &args);
     QString startHeartbeat(const QStringList &args);
     QString webCommand(const QString &command, const QStringList &args);
+    QString remoteCommand(const QString &command, const QStringList &args);
 
     TelegramServer &m_server;
     ReleaseServer &m_web;
+    RemoteFaults *m_remoteFaults = nullptr;
     QStringList m_queue;
     QTimer m_wait;
 };

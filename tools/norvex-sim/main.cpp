@@ -1,11 +1,14 @@
 // The simulated Norvex server: the telegram link on a loopback port, driven by commands from
 // standard input and from a script file.
+#include "tools/norvex-sim/ProjectStore.h"
 #include "tools/norvex-sim/ReleaseServer.h"
+#include "tools/norvex-sim/RemoteMethodServer.h"
 #include "tools/norvex-sim/SimConsole.h"
 #include "tools/norvex-sim/TelegramServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +39,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         u"Simulated Norvex server on 127.0.0.1. Commands, one a line, come from "
         u"standard input and from the script: send, raw, byte, burst, heartbeat, "
-        u"silent, close, refuse, wait, release, http-delay, http-status, http-break, quit. The maker's web "
+        u"silent, close, refuse, wait, release, http-delay, http-status, http-break, remote-error, "
+        u"remote-cut, remote-slow, remote-null, remote-bytes, remote-name, quit. The maker's web "
         u"server "
         u"answers GET /Software/Update.ini on the HTTP port."_s);
     parser.addHelpOption();
@@ -54,6 +59,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption breakOption(u"http-break"_s, u"Break every web transfer off half-way."_s);
     parser.addOptions({portOption, httpPortOption, releaseOption, windowsOption, macOption, delayOption,
                        statusOption, breakOption});
+    const QCommandLineOption storeOption(u"store"_s, u"Folder of the projects the remote methods serve."_s,
+                                         u"dir"_s, QCoreApplication::applicationDirPath() + u"/store"_s);
+    const QCommandLineOption remoteTcpOption(u"remote-tcp-port"_s,
+                                             u"Port of the remote methods over TCP (0: any free one)."_s,
+                                             u"port"_s, u"10016"_s);
+    const QCommandLineOption remoteHttpOption(u"remote-http-port"_s,
+                                              u"Port of the remote methods over HTTP (0: any free one)."_s,
+                                              u"port"_s, u"10017"_s);
+    parser.addOptions({storeOption, remoteTcpOption, remoteHttpOption});
     parser.addOption(scriptOption);
     parser.process(app);
 
@@ -79,7 +93,33 @@ int main(int argc, char *argv[])
         print(u"error: cannot listen on 127.0.0.1:%1"_s.arg(httpPort));
         return 1;
     }
+    const uint remoteTcpPort = parser.value(remoteTcpOption).toUInt(&portOk);
+    const bool remoteTcpOk = portOk && remoteTcpPort <= 65535;
+    const uint remoteHttpPort = parser.value(remoteHttpOption).toUInt(&portOk);
+    if (!remoteTcpOk || !portOk || remoteHttpPort > 65535) {
+        print(u"error: --remote-tcp-port and --remote-http-port take a number from 0 to 65535"_s);
+        return 2;
+    }
+    // The remote methods run only with a store to serve.
+    std::unique_ptr<ProjectStore> store;
+    std::unique_ptr<RemoteMethodServer> remote;
+    if (parser.isSet(storeOption)) {
+        if (!QDir().mkpath(parser.value(storeOption))) {
+            print(u"error: cannot create the store folder %1"_s.arg(parser.value(storeOption)));
+            return 1;
+        }
+        store = std::make_unique<ProjectStore>(QDir(parser.value(storeOption)).absolutePath());
+        remote = std::make_unique<RemoteMethodServer>(*store);
+        if (!remote->listen(std::uint16_t(remoteTcpPort), std::uint16_t(remoteHttpPort))) {
+            print(u"error: cannot listen on 127.0.0.1:%1 and 127.0.0.1:%2"_s.arg(remoteTcpPort)
+                      .arg(remoteHttpPort));
+            return 1;
+        }
+        QObject::connect(remote.get(), &RemoteMethodServer::message, &print);
+    }
     SimConsole console(server, web);
+    if (remote)
+        console.setRemoteFaults(&remote->faults());
     QObject::connect(&web, &ReleaseServer::message, &print);
     QObject::connect(&server, &TelegramServer::message, &print);
     QObject::connect(&console, &SimConsole::output, &print);
@@ -87,6 +127,11 @@ int main(int argc, char *argv[])
                      Qt::QueuedConnection);
     print(u"listening on 127.0.0.1:%1"_s.arg(server.port()));
     print(u"web server on %1"_s.arg(web.address()));
+    if (remote) {
+        print(u"remote methods on tcp 127.0.0.1:%1 and http 127.0.0.1:%2, store %3"_s.arg(remote->tcpPort())
+                  .arg(remote->httpPort())
+                  .arg(store->folder()));
+    }
     for (const QString &setting :
          {u"release %1 %2 %3"_s.arg(parser.value(releaseOption), parser.value(windowsOption),
                                     parser.value(macOption)),

@@ -1,0 +1,141 @@
+#include "project/sync/ProjectDownload.h"
+
+#include "project/sync/ConnectionCloser.h"
+#include "project/sync/CopyDataStream.h"
+#include "project/sync/FileNames.h"
+#include "project/sync/SafeName.h"
+#include "project/sync/TransferError.h"
+
+#include "platform/core/IniFile.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace projectsync {
+
+namespace {
+
+// Creates one folder level; one that exists already, or cannot be made, is left to the first file
+// written there to report.
+void makeDir(const QString &path)
+{
+    QDir().mkdir(path);
+}
+
+} // namespace
+
+ProjectDownload::ProjectDownload(remote::Connection &connection, QString localDir, TransferObserver *observer)
+    : m_connection(connection), m_localDir(std::move(localDir)), m_observer(observer)
+{
+}
+
+void ProjectDownload::run(const QString &ProjectID)
+{
+    SafeName::check(ProjectID, u"project ID"_s);
+    const ConnectionCloser closer(m_connection);
+    m_connection.open();
+    TServerMethods1Client proxy(&m_connection, false);
+    m_projectDir = m_localDir + u'/' + ProjectID;
+    makeDir(m_projectDir);
+    IniFile versions(m_projectDir + u"/version.ini"_s);
+
+    projectFiles(proxy, versions, ProjectID);
+    QString Naam;
+    qint32 Versie = 0;
+    configurations(proxy, versions, ProjectID, false, Naam, Versie);
+    configurations(proxy, versions, ProjectID, true, Naam, Versie);
+    serverData(proxy, ProjectID, Versie);
+    // The server-data calls report no name; the last configuration name is the key at hand. Without
+    // any configuration there is no name, and an INI entry cannot be written without a key.
+    if (!Naam.isEmpty())
+        versions.writeInteger(u"serverdata"_s, Naam, Versie);
+}
+
+void ProjectDownload::projectFiles(TServerMethods1Client &proxy, IniFile &versions, const QString &ProjectID)
+{
+    for (qint32 nr = 0; nr <= 33; ++nr) {
+        const QString name = FileNames::ProjectFileName(nr);
+        const qint32 local = versions.readInteger(u"version"_s, name, -1);
+        const qint32 server = proxy.FileVersion(ProjectID, nr);
+        if (local >= server) {
+            // A negative server version stands for a file the server does not have.
+            if (m_observer)
+                m_observer->fileFinished(
+                    name,
+                    server < 0 ? TransferObserver::Outcome::Absent : TransferObserver::Outcome::UpToDate, 0);
+            continue;
+        }
+        if (receive(proxy.GetFile(ProjectID, nr), name))
+            versions.writeInteger(u"version"_s, name, server);
+    }
+}
+
+void ProjectDownload::configurations(TServerMethods1Client &proxy, IniFile &versions,
+                                     const QString &ProjectID, bool touch, QString &Naam, qint32 &Versie)
+{
+    const QString group = touch ? u"Touch"_s : u"Mobiel"_s;
+    const qint32 count = touch ? proxy.GetTouch(ProjectID) : proxy.GetMobiel(ProjectID);
+    if (count <= 0)
+        return;
+    makeDir(m_projectDir + u'/' + group);
+    const qint32 files = touch ? 16 : 6;
+    for (qint32 nr = 0; nr < count; ++nr) {
+        if (touch)
+            proxy.GetTouchNaamVersie(ProjectID, nr, Naam, Versie);
+        else
+            proxy.GetMobielNaamVersie(ProjectID, nr, Naam, Versie);
+        SafeName::check(Naam,
+                        touch ? u"touch-screen configuration name"_s : u"mobile-app configuration name"_s);
+        const QString folder = group + u'/' + Naam;
+        makeDir(m_projectDir + u'/' + folder);
+        for (qint32 fileNr = 0; fileNr < files; ++fileNr) {
+            const QString name =
+                folder + u'/' +
+                (touch ? FileNames::TouchFileName(fileNr) : FileNames::MobielFileName(fileNr));
+            receive(touch ? proxy.GetFileTouch(ProjectID, Naam, fileNr)
+                          : proxy.GetFileMobiel(ProjectID, Naam, fileNr),
+                    name);
+        }
+        versions.writeInteger(touch ? u"touch"_s : u"mobiel"_s, Naam, Versie);
+    }
+}
+
+void ProjectDownload::serverData(TServerMethods1Client &proxy, const QString &ProjectID, qint32 &Versie)
+{
+    for (qint32 nr = 0; nr <= 1; ++nr) {
+        proxy.GetServerDataNaamVersie(ProjectID, nr, Versie);
+        remote::StreamPtr stream = proxy.GetFileServerData(ProjectID, nr);
+        if (stream)
+            makeDir(m_projectDir + u"/ServerData"_s);
+        receive(std::move(stream), u"ServerData/"_s + FileNames::ServerDataFileName(nr));
+    }
+}
+
+bool ProjectDownload::receive(remote::StreamPtr stream, const QString &name)
+{
+    if (!stream) {
+        if (m_observer)
+            m_observer->fileFinished(name, TransferObserver::Outcome::Absent, 0);
+        return false;
+    }
+    if (m_observer)
+        m_observer->fileStarted(name);
+    QSaveFile file(m_projectDir + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw TransferError(u"cannot write %1: %2"_s.arg(file.fileName(), file.errorString()));
+    qint64 received = 0;
+    CopyDataStream(*stream, file, [&](qint64 bytes) {
+        received = bytes;
+        if (m_observer)
+            m_observer->bytesDone(bytes);
+    });
+    if (!file.commit())
+        throw TransferError(u"cannot write %1: %2"_s.arg(file.fileName(), file.errorString()));
+    if (m_observer)
+        m_observer->fileFinished(name, TransferObserver::Outcome::Fetched, received);
+    return true;
+}
+
+} // namespace projectsync

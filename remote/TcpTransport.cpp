@@ -1,0 +1,164 @@
+#include "remote/TcpTransport.h"
+
+#include "remote/EventWait.h"
+#include "remote/FrameStream.h"
+#include "remote/Protocol.h"
+#include "remote/ServerError.h"
+#include "remote/TransportError.h"
+
+#include <QTcpSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace remote {
+
+namespace {
+
+// Data frames sent are at most this long.
+constexpr qint64 kDataFrameBytes = 64 * 1024;
+
+} // namespace
+
+TcpTransport::TcpTransport(TransportSettings settings) : m_settings(std::move(settings)) {}
+
+TcpTransport::~TcpTransport() = default;
+
+QString TcpTransport::address() const
+{
+    return u"%1:%2"_s.arg(m_settings.host).arg(m_settings.port);
+}
+
+bool TcpTransport::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TcpTransport::open()
+{
+    if (isOpen())
+        return;
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setReadBufferSize(m_settings.bufferBytes);
+    socket->connectToHost(m_settings.host, m_settings.port);
+    const bool settled = EventWait::until(
+        [&] {
+            return socket->state() == QAbstractSocket::ConnectedState ||
+                   socket->state() == QAbstractSocket::UnconnectedState;
+        },
+        [] { return 0; }, m_settings.idleTimeoutMs);
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        throw TransportError(u"cannot connect to %1: %2"_s.arg(
+            address(),
+            settled ? socket->errorString() : u"no answer in %1 ms"_s.arg(m_settings.idleTimeoutMs)));
+    }
+    m_socket = std::move(socket);
+}
+
+void TcpTransport::close()
+{
+    if (m_socket)
+        m_socket->abort();
+    m_socket.reset();
+    m_streamEnded.reset();
+}
+
+Reply TcpTransport::call(const Request &request, const QList<QIODevice *> &streams)
+{
+    if (m_streamEnded && !*m_streamEnded) {
+        close();
+        open();
+    }
+    if (!isOpen())
+        throw TransportError(u"the connection to %1 is not open"_s.arg(address()));
+    const QByteArray message = Protocol::executeMessage(request);
+    send(Protocol::frameHeader(quint32(message.size())) + message);
+    for (QIODevice *stream : streams)
+        sendStream(*stream);
+
+    const quint32 length = Protocol::frameLength(receive(Protocol::kFrameHeaderSize));
+    if (length > Protocol::kMaxMessageFrame)
+        throw TransportError(
+            u"the answer of %1 from %2 announces %3 bytes, more than an answer may hold"_s.arg(
+                request.fullName(), address(), QString::number(length)));
+    const Answer answer = Protocol::decodeAnswer(receive(length));
+    switch (answer.kind) {
+    case Answer::Kind::ServerError:
+        throw ServerError(answer.text);
+    case Answer::Kind::Malformed:
+        throw TransportError(u"%1 from %2 for %3"_s.arg(answer.text, address(), request.fullName()));
+    case Answer::Kind::Result:
+        break;
+    }
+    Reply reply{answer.values, nullptr};
+    const qsizetype streamCount =
+        std::count_if(answer.values.begin(), answer.values.end(),
+                      [](const Value &value) { return std::holds_alternative<StreamRef>(value); });
+    if (streamCount > 1)
+        throw TransportError(
+            u"the answer of %1 from %2 carries %3 streams; one is the most a call returns"_s.arg(
+                request.fullName(), address(), QString::number(streamCount)));
+    if (streamCount == 1) {
+        m_streamEnded = std::make_shared<bool>(false);
+        reply.stream =
+            std::make_unique<FrameStream>(m_socket.get(), address(), m_settings.idleTimeoutMs, m_streamEnded);
+    }
+    return reply;
+}
+
+void TcpTransport::send(const QByteArray &bytes)
+{
+    if (m_socket->write(bytes) != bytes.size())
+        throw TransportError(u"cannot send to %1: %2"_s.arg(address(), m_socket->errorString()));
+    waitForWrites();
+}
+
+void TcpTransport::sendStream(QIODevice &stream)
+{
+    QByteArray block(kDataFrameBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = stream.read(block.data(), block.size());
+        if (count < 0)
+            throw TransportError(
+                u"cannot read the stream to send to %1: %2"_s.arg(address(), stream.errorString()));
+        if (count == 0)
+            break;
+        send(Protocol::frameHeader(quint32(count)).append(block.constData(), count));
+    }
+    send(Protocol::frameHeader(0));
+}
+
+// Keeps what waits to be sent under the buffer size, so a large stream never sits in memory whole.
+void TcpTransport::waitForWrites()
+{
+    const bool drained =
+        EventWait::until([this] { return m_socket->bytesToWrite() <= m_settings.bufferBytes || !isOpen(); },
+                         [this] { return m_socket->bytesToWrite(); }, m_settings.idleTimeoutMs);
+    if (!isOpen())
+        throw TransportError(
+            u"the connection to %1 broke while sending: %2"_s.arg(address(), m_socket->errorString()));
+    if (!drained)
+        throw TransportError(u"%1 took nothing for %2 ms"_s.arg(address()).arg(m_settings.idleTimeoutMs));
+}
+
+QByteArray TcpTransport::receive(qint64 count)
+{
+    QByteArray bytes;
+    bytes.reserve(std::min<qint64>(count, m_settings.bufferBytes));
+    while (bytes.size() < count) {
+        const bool arrived =
+            EventWait::until([this] { return m_socket->bytesAvailable() > 0 || !isOpen(); },
+                             [this] { return m_socket->bytesAvailable(); }, m_settings.idleTimeoutMs);
+        if (m_socket->bytesAvailable() == 0) {
+            const QString why = arrived ? u"the server closed the connection"_s
+                                        : u"no answer for %1 ms"_s.arg(m_settings.idleTimeoutMs);
+            throw TransportError(u"the answer from %1 broke off after %2 of %3 bytes: %4"_s.arg(address())
+                                     .arg(bytes.size())
+                                     .arg(count)
+                                     .arg(why));
+        }
+        bytes += m_socket->read(count - bytes.size());
+    }
+    return bytes;
+}
+
+} // namespace remote

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace remote {
+
+// What a transport needs of the connection's parameters.
+struct TransportSettings
+{
+    QString host;
+    quint16 port = 0;
+    QString context;        // "datasnap/"
+    qint64 bufferBytes = 0; // the most a transfer keeps buffered in either direction
+    int idleTimeoutMs = 0;  // a call fails when the server stays silent this long
+};
+
+} // namespace remote

@@ -1,0 +1,19 @@
+// libFuzzer target: the answer decoder takes whatever bytes a server sends. It must never crash,
+// hang or throw, and a result it accepts must decode again from its own encoding into as many values.
+#include "remote/Protocol.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const remote::Answer answer =
+        remote::Protocol::decodeAnswer(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (answer.kind == remote::Answer::Kind::Result) {
+        const remote::Answer again =
+            remote::Protocol::decodeAnswer(remote::Protocol::resultMessage(answer.values));
+        if (again.kind != remote::Answer::Kind::Result || again.values.size() != answer.values.size())
+            std::abort();
+    }
+    return 0;
+}
