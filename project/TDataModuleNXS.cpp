@@ -4,6 +4,7 @@
 #include "platform/core/IniFile.h"
 #include "project/layouts/TableBuilder.h"
 #include "project/layouts/TableLayouts.h"
+#include "project/rules/RuleBindings.h"
 
 #include <stdexcept>
 
@@ -143,6 +144,7 @@ TDataModuleNXS::TDataModuleNXS(QString programDir, QObject *parent)
     : QObject(parent), m_programDir(std::move(programDir))
 {
     createTables();
+    rules::RuleBindings::bindAll(*this);
     DataModuleCreate();
 }
 

@@ -13,6 +13,10 @@
 #include <memory>
 #include <span>
 
+namespace rules {
+class ActionDecoder;
+}
+
 // The project data module: the project tables, their vocabulary and rules, and the transfers
 // of a project to and from the server. The lists below are what the field rules read when they
 // turn stored codes into texts; they are built once at creation and die with the module.
@@ -155,6 +159,8 @@ public:
     static std::span<const VersionListDef> versionLists();
 
 private:
+    friend class rules::ActionDecoder;
+
     void createTables();
     void DataModuleCreate();
     QString besideProgram(const QString &fileName) const;
