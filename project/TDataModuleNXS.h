@@ -158,9 +158,27 @@ public:
     // Every version list, in the order creation fills them.
     static std::span<const VersionListDef> versionLists();
 
+    // --- Member type and version look-ups ---------------------------------------------------------
+
+    // The member type number of a type code ("KWM": 1); 300 for any other text.
+    qint32 FindMemberType(const QString &MemberVal) const;
+    // The version number of the member cdsMembers stands on; 0 for old-generation members.
+    qint32 GetVersionNr() const;
+    // The number after the first underscore of a version identifier ("HAQ_57": 57), or 0.
+    qint32 GetActionVersionNr(const QString &SelVersion) const;
+    // The type code of the module at a factory address, or empty.
+    QString FindFactoryMemberText(qint32 FactAddress) const;
+    // The type code owning the block of a version number, or empty.
+    QString ClearFactoryMemberType(qint32 IncMemberVersion) const;
+    // Appends to cdsMembers the scene and group members of the 1-channel dimmer in bus group Grp
+    // that cdsFindAction does not hold yet.
+    void CreateLxa1CAddMembers(qint32 Grp);
+    bool IsEmailValid(const QString &MailAddress) const;
+
 private:
     friend class rules::ActionDecoder;
 
+    QString DimMemberName(qint32 address) const;
     void createTables();
     void DataModuleCreate();
     QString besideProgram(const QString &fileName) const;
