@@ -2,6 +2,7 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/ConvertCommand.h"
+#include "cli/ProjectCommand.h"
 #include "cli/ShowCommand.h"
 
 #include <QCommandLineParser>
@@ -15,6 +16,7 @@ CommandLine::CommandLine(QTextStream &out, QTextStream &err) : m_out(out), m_err
     m_commands.push_back(std::make_unique<ShowCommand>(out, err));
     m_commands.push_back(std::make_unique<CheckCommand>(out, err));
     m_commands.push_back(std::make_unique<ConvertCommand>(out, err));
+    m_commands.push_back(std::make_unique<ProjectCommand>(out, err));
 }
 
 CommandLine::~CommandLine() = default;
@@ -33,10 +35,16 @@ int CommandLine::run(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Shows, checks and converts project files."_s);
     QStringList names;
+    QStringList optionNames;
     for (const auto &command : m_commands) {
         names.append(command->name());
-        for (const QCommandLineOption &option : command->options())
+        // Commands share options of the same name (--table, --json); the first one declares it.
+        for (const QCommandLineOption &option : command->options()) {
+            if (optionNames.contains(option.names().first()))
+                continue;
+            optionNames += option.names();
             parser.addOption(option);
+        }
     }
     parser.addPositionalArgument(u"command"_s, names.join(u", "_s));
     if (!parser.parse(arguments))
