@@ -41,6 +41,9 @@ int CheckCommand::run(const QCommandLineParser &parser, const QStringList &argum
             names.append(layout.name);
         throw UsageError(u"no project table '%1'; the tables are: %2"_s.arg(tableName, names.join(u", "_s)));
     }
+    // The rules resolve member references in the lookups: empty ones show them as undefined members.
+    for (ClientTable *lookup : {module.cdsLookup1, module.cdsMTLookup1})
+        lookup->CreateDataSet();
     table->LoadFromFile(file);
     m_out << u"%1: loads into %2 with %3 record(s)\n"_s.arg(file, tableName).arg(table->RecordCount());
     m_out.flush();

@@ -4,6 +4,7 @@
 #include "cli/ConvertCommand.h"
 #include "cli/PullCommand.h"
 #include "cli/PushCommand.h"
+#include "cli/ProjectCommand.h"
 #include "cli/ShowCommand.h"
 
 #include <QCommandLineParser>
@@ -19,6 +20,7 @@ CommandLine::CommandLine(QTextStream &out, QTextStream &err) : m_out(out), m_err
     m_commands.push_back(std::make_unique<ConvertCommand>(out, err));
     m_commands.push_back(std::make_unique<PullCommand>(out, err));
     m_commands.push_back(std::make_unique<PushCommand>(out, err));
+    m_commands.push_back(std::make_unique<ProjectCommand>(out, err));
 }
 
 CommandLine::~CommandLine() = default;
@@ -38,15 +40,15 @@ int CommandLine::run(const QStringList &arguments)
     parser.setApplicationDescription(
         u"Shows, checks and converts project files, and pulls and pushes projects."_s);
     QStringList names;
-    QStringList added;
+    QStringList optionNames;
     for (const auto &command : m_commands) {
         names.append(command->name());
+        // Commands share options of the same name (--table, --json, --http, ...); the first one declares it.
         for (const QCommandLineOption &option : command->options()) {
-            // Commands may share an option (pull and push); the parser takes each name once.
-            if (!added.contains(option.names().first())) {
-                added.append(option.names());
-                parser.addOption(option);
-            }
+            if (optionNames.contains(option.names().first()))
+                continue;
+            optionNames += option.names();
+            parser.addOption(option);
         }
     }
     parser.addPositionalArgument(u"command"_s, names.join(u", "_s));

@@ -1,61 +1,16 @@
 #include "cli/ShowCommand.h"
 
+#include "cli/FieldFormat.h"
+
 #include "tables/ClientTable.h"
 #include "tables/FieldValues.h"
 
 #include <QCommandLineParser>
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr qsizetype kMaxColumnWidth = 40;
-
-QString cellText(const Field &field)
-{
-    if (field.IsNull())
-        return u"(null)"_s;
-    QString text = field.AsString();
-    text.replace(u'\r', u"\\r"_s).replace(u'\n', u"\\n"_s).replace(u'\t', u"\\t"_s);
-    if (text.size() > kMaxColumnWidth)
-        text = text.left(kMaxColumnWidth - 3) + u"..."_s;
-    return text;
-}
-
-QJsonValue jsonValue(const Field &field)
-{
-    const QVariant value = field.Value();
-    if (!value.isValid())
-        return QJsonValue::Null;
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::Double:
-        return value.toDouble();
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
-    case QMetaType::QTime:
-        return value.toTime().toString(u"HH:mm:ss.zzz"_s);
-    default:
-        return field.AsString();
-    }
-}
-
-// One JSON value as text (a document must be an array or object, so one is made and unwrapped).
-QString jsonText(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-} // namespace
 
 QString ShowCommand::name() const
 {
@@ -99,7 +54,8 @@ void ShowCommand::printJson(ClientTable &table)
     for (table.First(); !table.Eof(); table.Next()) {
         QStringList members;
         for (const Field *field : fields)
-            members.append(jsonText(field->FieldName()) + u':' + jsonText(jsonValue(*field)));
+            members.append(FieldFormat::jsonText(field->FieldName()) + u':' +
+                           FieldFormat::jsonText(FieldFormat::jsonValue(*field)));
         m_out << u'{' << members.join(u',') << u"}\n"_s;
     }
 }
@@ -117,11 +73,11 @@ void ShowCommand::printTable(const QString &file, ClientTable &table)
     std::vector<QStringList> rows;
     std::vector<qsizetype> widths;
     for (const Field *field : fields)
-        widths.push_back(std::min(field->FieldName().size(), kMaxColumnWidth));
+        widths.push_back(std::min(field->FieldName().size(), FieldFormat::kMaxCellWidth));
     for (table.First(); !table.Eof(); table.Next()) {
         QStringList cells;
         for (std::size_t i = 0; i < std::size_t(fields.size()); ++i) {
-            cells.append(cellText(*fields[qsizetype(i)]));
+            cells.append(FieldFormat::cellText(*fields[qsizetype(i)]));
             widths[i] = std::max(widths[i], cells.back().size());
         }
         rows.push_back(cells);

@@ -5,6 +5,7 @@
 #include "project/errorlog/ErrorListLog.h"
 #include "project/layouts/TableBuilder.h"
 #include "project/layouts/TableLayouts.h"
+#include "project/rules/RuleBindings.h"
 #include "project/sync/ProjectDownload.h"
 #include "project/sync/ProjectUpload.h"
 
@@ -146,6 +147,7 @@ TDataModuleNXS::TDataModuleNXS(QString programDir, QObject *parent)
     : QObject(parent), m_programDir(std::move(programDir))
 {
     createTables();
+    rules::RuleBindings::bindAll(*this);
     DataModuleCreate();
 }
 

@@ -17,6 +17,10 @@
 #include <memory>
 #include <span>
 
+namespace rules {
+class ActionDecoder;
+}
+
 // The project data module: the project tables, their vocabulary and rules, and the transfers
 // of a project to and from the server. The lists below are what the field rules read when they
 // turn stored codes into texts; they are built once at creation and die with the module.
@@ -158,6 +162,23 @@ public:
     // Every version list, in the order creation fills them.
     static std::span<const VersionListDef> versionLists();
 
+    // --- Member type and version look-ups ---------------------------------------------------------
+
+    // The member type number of a type code ("KWM": 1); 300 for any other text.
+    qint32 FindMemberType(const QString &MemberVal) const;
+    // The version number of the member cdsMembers stands on; 0 for old-generation members.
+    qint32 GetVersionNr() const;
+    // The number after the first underscore of a version identifier ("HAQ_57": 57), or 0.
+    qint32 GetActionVersionNr(const QString &SelVersion) const;
+    // The type code of the module at a factory address, or empty.
+    QString FindFactoryMemberText(qint32 FactAddress) const;
+    // The type code owning the block of a version number, or empty.
+    QString ClearFactoryMemberType(qint32 IncMemberVersion) const;
+    // Appends to cdsMembers the scene and group members of the 1-channel dimmer in bus group Grp
+    // that cdsFindAction does not hold yet.
+    void CreateLxa1CAddMembers(qint32 Grp);
+    bool IsEmailValid(const QString &MailAddress) const;
+
     // The error list log of the open project (errorlog::ErrorListLog), on ErrorList and ErrorListName.
     void SetErrorListFileName(const QString &FileName);
     void AddErrorList(const QString &ErrorString);
@@ -173,6 +194,9 @@ public:
     void DataSnapServerProjectPUT(const QString &ProjectID);
 
 private:
+    friend class rules::ActionDecoder;
+
+    QString DimMemberName(qint32 address) const;
     void createTables();
     void DataModuleCreate();
     QString besideProgram(const QString &fileName) const;

@@ -81,6 +81,14 @@ void appendAction(ClientTable &actions, const QString &memberId, int actionNr)
     actions.Post();
 }
 
+// For tests of a module action table's structure alone: a new action then belongs to no member and
+// gets no key, so that the members table may stay closed. The rules have tests of their own.
+void withoutRecordDefaults(TDataModuleNXS &module, const QString &table)
+{
+    module.bindHandler(table + u"AfterInsert"_s, {});
+    module.bindHandler(table + u"BeforePost"_s, {});
+}
+
 void goToMember(ClientTable &members, const QString &id)
 {
     for (members.First(); !members.Eof(); members.Next()) {
@@ -334,6 +342,7 @@ void TestDataModTables::oldDimmerFilesCarryFlankUnseen()
 {
     TempProgramDir dir;
     TDataModuleNXS module(dir.path());
+    withoutRecordDefaults(module, u"cdsOldDim"_s);
     ClientTable &dim = *module.cdsOldDim;
     dim.CreateDataSet();
     QVERIFY(!dim.FindField(u"Flank"_s));
@@ -360,6 +369,7 @@ void TestDataModTables::oldLogicRefusesASecondActionWithTheSameNumber()
 {
     TempProgramDir dir;
     TDataModuleNXS module(dir.path());
+    withoutRecordDefaults(module, u"cdsOldLogic"_s);
     ClientTable &logic = *module.cdsOldLogic;
     logic.CreateDataSet();
     appendAction(logic, u"L1"_s, 1);
@@ -405,6 +415,7 @@ void TestDataModTables::haqHoldsAtMostTheStoredWidth()
 {
     TempProgramDir dir;
     TDataModuleNXS module(dir.path());
+    withoutRecordDefaults(module, u"cdsHAQ"_s);
     ClientTable &haq = *module.cdsHAQ;
     haq.CreateDataSet();
     QCOMPARE(haq.FieldByName(u"DataName"_s)->Size(), 50);
