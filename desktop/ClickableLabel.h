@@ -2,7 +2,8 @@
 
 #include <QLabel>
 
-// A label (text or picture) that reports clicks of the left button while it is enabled.
+// A label (text or picture) that reports clicks of the left button while it is enabled. Given the
+// keyboard focus, Enter, Return and Space click it too, and a focus frame shows where the focus is.
 class ClickableLabel : public QLabel
 {
     Q_OBJECT
@@ -14,4 +15,6 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };

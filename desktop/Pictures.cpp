@@ -22,12 +22,17 @@ QPixmap pixmap(const QString &name, QSize size)
     return picture;
 }
 
-QIcon programIcon()
+QIcon icon(const QString &name)
 {
     QIcon icon;
     for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(pixmap(u"program-icon"_s, QSize(side, side)));
+        icon.addPixmap(pixmap(name, QSize(side, side)));
     return icon;
+}
+
+QIcon programIcon()
+{
+    return icon(u"program-icon"_s);
 }
 
 } // namespace Pictures

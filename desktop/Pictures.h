@@ -9,6 +9,8 @@
 namespace Pictures {
 
 QPixmap pixmap(const QString &name, QSize size);
+// An icon in the sizes desktops ask for, from one picture.
+QIcon icon(const QString &name);
 QIcon programIcon();
 
 } // namespace Pictures

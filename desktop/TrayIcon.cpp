@@ -1,5 +1,8 @@
 #include "desktop/TrayIcon.h"
 
+#include "desktop/TrayHost.h"
+
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -11,10 +14,31 @@ constexpr int kDesktopDefaultMs = 10000;
 
 } // namespace
 
-TrayIcon::TrayIcon(bool hostAvailable, QObject *parent) : QObject(parent), m_hostAvailable(hostAvailable)
+TrayIcon::TrayIcon(TrayHost &host, QObject *parent) : QObject(parent), m_host(host)
 {
-    if (!m_hostAvailable)
-        return;
+    connect(&m_host, &TrayHost::availableChanged, this, &TrayIcon::onHostChanged);
+    if (m_host.available())
+        makeDesktopIcon();
+}
+
+TrayIcon::~TrayIcon() = default;
+
+bool TrayIcon::hostAvailable() const
+{
+    return m_host.available();
+}
+
+void TrayIcon::onHostChanged(bool available)
+{
+    // Once made, the desktop's icon follows its notification area by itself (a restarted panel
+    // takes it up again); only the first appearance needs making it.
+    if (available && !m_icon)
+        makeDesktopIcon();
+    emit hostAvailableChanged(available);
+}
+
+void TrayIcon::makeDesktopIcon()
+{
     m_icon = std::make_unique<QSystemTrayIcon>();
     connect(m_icon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -33,23 +57,24 @@ TrayIcon::TrayIcon(bool hostAvailable, QObject *parent) : QObject(parent), m_hos
                     break;
                 }
             });
+    m_icon->setIcon(m_picture);
+    m_icon->setToolTip(m_hint);
+    if (m_menu)
+        m_icon->setContextMenu(m_menu);
+    m_icon->setVisible(m_visible);
 }
 
-TrayIcon::~TrayIcon() = default;
-
-bool TrayIcon::desktopHasTray()
+void TrayIcon::setIcon(const QIcon &icon, const QString &name)
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
-void TrayIcon::setIcon(const QIcon &icon)
-{
+    m_picture = icon;
+    m_iconName = name;
     if (m_icon)
         m_icon->setIcon(icon);
 }
 
 void TrayIcon::setPopupMenu(QMenu *menu)
 {
+    m_menu = menu;
     if (m_icon)
         m_icon->setContextMenu(menu);
 }

@@ -2,27 +2,35 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class QMenu;
 class QSystemTrayIcon;
+class TrayHost;
 
-// The notification-area icon with its hint, balloon and popup menu. Its state stays readable
-// where no tray host runs (tests, bare X servers); the desktop icon exists only where one does.
+// The notification-area icon with its hint, balloon and popup menu. It exists from the start,
+// whether or not the desktop has a notification area: its state stays readable (tests, bare X
+// servers), and the desktop's icon is made with that state as soon as a notification area
+// appears. Qt chooses between the StatusNotifierItem and the XEmbed tray once, when the desktop
+// icon is made, so making it before a StatusNotifierWatcher runs would lose that tray for good.
 class TrayIcon : public QObject
 {
     Q_OBJECT
 public:
-    TrayIcon(bool hostAvailable, QObject *parent = nullptr);
+    explicit TrayIcon(TrayHost &host, QObject *parent = nullptr);
     ~TrayIcon() override;
 
-    // Whether the desktop has a notification area to live in.
-    static bool desktopHasTray();
-    bool hostAvailable() const { return m_hostAvailable; }
+    // Whether the desktop has a notification area now.
+    bool hostAvailable() const;
+    // Whether the desktop's icon was made.
+    bool inTray() const { return m_icon != nullptr; }
 
-    void setIcon(const QIcon &icon);
+    // The picture, and a name for it that tests and logs can read ("connected", ...).
+    void setIcon(const QIcon &icon, const QString &name);
+    QString iconName() const { return m_iconName; }
     void setPopupMenu(QMenu *menu);
     void setVisible(bool visible);
     bool isVisible() const { return m_visible; }
@@ -45,10 +53,18 @@ public:
 signals:
     // A mouse button went down on the icon.
     void mouseDown(Qt::MouseButton button);
+    // A notification area appeared or went away.
+    void hostAvailableChanged(bool available);
 
 private:
-    bool m_hostAvailable;
+    void onHostChanged(bool available);
+    void makeDesktopIcon();
+
+    TrayHost &m_host;
     std::unique_ptr<QSystemTrayIcon> m_icon;
+    QIcon m_picture;
+    QString m_iconName;
+    QPointer<QMenu> m_menu;
     bool m_visible = false;
     QString m_hint;
     QString m_balloonTitle;

@@ -35,8 +35,10 @@ fi
 host=$(sed -n 's/^[Hh][Oo][Ss][Tt][[:space:]]*=[[:space:]]*//p' "$settings" | head -n1 | tr -d '\r')
 if [[ "$host" == 127.* || "$host" == localhost ]]; then
     if [ -x "$sim" ]; then
-        "$sim" --port "$sim_port" --http-port "$web_port" </dev/null &
-        pids+=($!)
+        source scripts/simulator.sh
+        # Stops here, naming the port, when the server cannot listen (the port taken, for example).
+        start_simulator "$sim" "$sim_port" "$web_port" || exit 1
+        pids+=("$sim_pid")
         echo "Simulated Norvex server listening on 127.0.0.1:$sim_port (web side on $web_port)."
     else
         echo "The simulated Norvex server is not built; the program will keep trying to connect."

@@ -7,6 +7,7 @@ packages=(
     cmake g++ ninja-build pkg-config clang-format-14
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev
     libpugixml-dev
+    qt6-translations-l10n libxcb1-dev dpkg-dev
     libgl-dev
     xvfb xauth x11-utils imagemagick xdotool
     dbus dbus-daemon

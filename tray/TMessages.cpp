@@ -2,6 +2,7 @@
 
 #include "desktop/ClickableLabel.h"
 #include "desktop/Dialogs.h"
+#include "desktop/TrayHost.h"
 #include "desktop/TrayIcon.h"
 #include "desktop/UpDown.h"
 #include "platform/core/AppPaths.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,17 +50,20 @@ QString longTime(const QTime &time)
     return QLocale::system().toString(time, format.trimmed());
 }
 
+// No caption-bar buttons; where a tray holds the program, the window has no taskbar entry.
+Qt::WindowFlags windowFlagsFor(bool trayHostAvailable)
+{
+    const Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    return trayHostAvailable ? flags | Qt::Tool : flags;
+}
+
 } // namespace
 
 TMessages::TMessages(MessagesServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(u"Messages"_s);
-    // No caption-bar buttons; where a tray holds the program, the window has no taskbar entry.
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (m_services.trayHostAvailable)
-        flags |= Qt::Tool;
-    setWindowFlags(flags);
+    setWindowFlags(windowFlagsFor(m_services.trayHost.available()));
     setWindowIcon(QIcon());
 
     createControls();
@@ -79,6 +85,8 @@ TMessages::~TMessages()
 void TMessages::attachForms(UpdateCheck *updateCheck, TAbout *about)
 {
     m_updateCheck = updateCheck;
+    if (m_updateCheck)
+        m_updateCheck->setEndedHandler([this] { updateCheckEnded(); });
     m_about = about;
 }
 
@@ -88,6 +96,7 @@ void TMessages::connectHandlers()
     connect(tiUpdate, &Timer::timeout, this, &TMessages::tiUpdateTimer);
     connect(BalloonTimer, &Timer::timeout, this, &TMessages::BalloonTimerTimer);
     connect(TrayIcon1, &TrayIcon::mouseDown, this, &TMessages::TrayIcon1MouseDown);
+    connect(TrayIcon1, &TrayIcon::hostAvailableChanged, this, &TMessages::trayHostChanged);
     connect(btnClose, &QPushButton::clicked, this, &TMessages::btnCloseClick);
     connect(Minimaliseren1, &QAction::triggered, this, &TMessages::Minimaliseren1Click);
     connect(About1, &QAction::triggered, this, &TMessages::About1Click);
@@ -224,7 +233,7 @@ void TMessages::changeEvent(QEvent *event)
     // Without a tray the program waits minimised on the taskbar; bringing it back from there
     // is the restore that a click on the tray icon would be.
     if (event->type() == QEvent::WindowStateChange && m_appMinimized && !isMinimized() &&
-        !m_services.trayHostAvailable)
+        !m_services.trayHost.available())
         TrayIcon1MouseDown(Qt::LeftButton);
 }
 
@@ -239,15 +248,29 @@ void TMessages::setFormVisible(bool visible)
         if (!m_appMinimized)
             showNormal();
         FormShow();
-    } else if (m_services.trayHostAvailable) {
+    } else if (m_services.trayHost.available()) {
         hide();
+    }
+}
+
+void TMessages::trayHostChanged(bool available)
+{
+    Logger::Send(available ? u"Notification area found: the program waits in the tray"_s
+                           : u"Notification area gone: the window waits minimised on the taskbar"_s);
+    // Changing the flags hides the window; it comes back where it belongs now.
+    setWindowFlags(windowFlagsFor(available));
+    if (m_appMinimized) {
+        if (!available)
+            showMinimized();
+    } else if (m_formVisible) {
+        show();
     }
 }
 
 void TMessages::minimizeApplication()
 {
     m_appMinimized = true;
-    if (m_services.trayHostAvailable) {
+    if (m_services.trayHost.available()) {
         hide();
         return;
     }
@@ -299,8 +322,23 @@ void TMessages::saveSetting(const QString &section, const QString &key, const QS
 {
     if (LoadIni)
         return;
+    writeSetting(section, key, text);
+}
+
+// The file holds the access code: the first write creates it readable by its owner only, and
+// later writes keep the mode it has.
+void TMessages::writeSetting(const QString &section, const QString &key, const QString &text)
+{
+    const QString path = settingsPath();
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        // A file that cannot be made here is reported by the write below.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            file.close();
+    }
     try {
-        IniFile(settingsPath()).writeString(section, key, text);
+        IniFile(path).writeString(section, key, text);
     } catch (const IniWriteError &error) {
         m_services.dialogs.showError(this, error.message());
     }
@@ -358,11 +396,7 @@ void TMessages::btnNewCodeClick()
     if (LoadIni || edNewCode->text().isEmpty())
         return;
     const auto done = qScopeGuard([this] { gbNewCode->hide(); });
-    try {
-        IniFile(settingsPath()).writeString(u"Server"_s, u"Access"_s, edNewCode->text());
-    } catch (const IniWriteError &error) {
-        m_services.dialogs.showError(this, error.message());
-    }
+    writeSetting(u"Server"_s, u"Access"_s, edNewCode->text());
 }
 
 // ---- Event list, update indicator and links ------------------------------------------------
@@ -382,18 +416,50 @@ void TMessages::Onlinedata1Click()
     Online = true;
     panOnline->show();
     setOuterHeight(500);
+    // Tray hosts that keep the left click to themselves leave this menu as the only way back to
+    // the window.
+    if (!m_formVisible || m_appMinimized || isMinimized())
+        TrayIcon1MouseDown(Qt::LeftButton);
 }
 
 void TMessages::tiUpdateTimer()
 {
     tiUpdate->setEnabled(false);
-    if (m_updateCheck && m_updateCheck->updateReady()) {
-        imgUpdateNOK->show();
-        lblUpdate->setText(u"Update Niet OK"_s);
-    } else {
-        imgUpdateOK->show();
-        lblUpdate->setText(u"Update OK"_s);
+    showUpdateOutcome();
+}
+
+// A check that has not ended by the tick shows its answer when it comes; a failed check says so
+// instead of passing for "no newer release".
+void TMessages::showUpdateOutcome()
+{
+    m_updateAnswerAwaited = false;
+    const UpdateCheck::Outcome outcome =
+        m_updateCheck ? m_updateCheck->outcome() : UpdateCheck::Outcome::Failed;
+    switch (outcome) {
+    case UpdateCheck::Outcome::Pending:
+        m_updateAnswerAwaited = true;
+        break;
+    case UpdateCheck::Outcome::Failed:
+        imgUpdateOK->hide();
+        imgUpdateNOK->hide();
+        lblUpdate->setText(u"Update onbekend"_s);
+        break;
+    case UpdateCheck::Outcome::Done:
+        if (m_updateCheck->updateReady()) {
+            imgUpdateNOK->show();
+            lblUpdate->setText(u"Update Niet OK"_s);
+        } else {
+            imgUpdateOK->show();
+            lblUpdate->setText(u"Update OK"_s);
+        }
+        break;
     }
+}
+
+void TMessages::updateCheckEnded()
+{
+    if (m_updateAnswerAwaited)
+        showUpdateOutcome();
 }
 
 // Two seconds after a connection change; the watchdog decides whether a balloon is due.

@@ -26,6 +26,7 @@ class TAbout;
 class TcpClient;
 class ThreadComponent;
 class Timer;
+class TrayHost;
 class TrayIcon;
 class UpDown;
 class UpdateCheck;
@@ -36,7 +37,7 @@ struct MessagesServices
     QString programDir; // where NXMessages.ini lives
     Dialogs &dialogs;
     Shell &shell;
-    bool trayHostAvailable; // whether the desktop has a notification area
+    TrayHost &trayHost; // whether the desktop has a notification area, now and later
     MakerSite site;
     Power &power; // the forced power-off that the chosen telegram asks for
 };
@@ -171,6 +172,13 @@ public slots:
     void TCPTimerTimer();
     void TimerReconnectTimer();
 
+    // A notification area appeared or went away: the window waits in the tray, or minimised on
+    // the taskbar while there is none.
+    void trayHostChanged(bool available);
+    // The machine woke up: the old link is surely gone, so it is closed and opened anew at once
+    // instead of waiting for the link check and the watchdog.
+    void resumedFromSleep();
+
 signals:
     // The window closed; the program ends.
     void closed();
@@ -193,7 +201,11 @@ private:
 
     void loadSettings();
     void saveSetting(const QString &section, const QString &key, const QString &text);
+    void writeSetting(const QString &section, const QString &key, const QString &text);
     void openQuietly(const QUrl &url);
+
+    void showUpdateOutcome();
+    void updateCheckEnded();
 
     void setFormVisible(bool visible);
     void minimizeApplication();
@@ -216,6 +228,7 @@ private:
     bool m_formVisible = false;
     bool m_appMinimized = false;
     bool m_noTrayLogged = false;
+    bool m_updateAnswerAwaited = false; // the tick came before the check ended
     int m_firstShowCount = 0;
     int m_outerHeight = 0;
 };

@@ -113,6 +113,9 @@ void TMessages::createControls()
     cbAutoConnection->setChecked(true);
     lblReconnect = label(u"lblReconnect"_s, u"0"_s, gbServerConnection, 200, 113);
     lblReconnect->setAccessibleName(u"Teller tot de volgende verbindingspoging"_s);
+    // The counter runs up to 181: room for three digits, or 10 to 199 would be cut off.
+    lblReconnect->setMinimumWidth(lblReconnect->fontMetrics().horizontalAdvance(u"888"_s));
+    lblReconnect->adjustSize();
     topLayout->addWidget(gbServerConnection);
 
     gbSDAction = make<QGroupBox>(u"gbSDAction"_s, panTop, u"Uitschakelen"_s);
@@ -197,6 +200,8 @@ void TMessages::createControls()
     lblChangeCodes->setEnabled(false);
     lblChangeCodes->setCursor(Qt::PointingHandCursor);
     lblChangeCodes->setAccessibleName(u"Code wijzigen"_s);
+    // Reached with Tab from the code field, so that the code can be changed without a mouse.
+    lblChangeCodes->setFocusPolicy(Qt::StrongFocus);
     bottomLayout->addWidget(gbCode);
 
     gbNewCode = make<QGroupBox>(u"gbNewCode"_s, panBottom, u"Nieuwe code:"_s);
@@ -275,9 +280,9 @@ void TMessages::createTray()
     PopupMenu1->addSeparator()->setObjectName(u"N2"_s);
     Afsluiten1 = item(u"Afsluiten1"_s, u"Afsluiten"_s);
 
-    TrayIcon1 = new TrayIcon(m_services.trayHostAvailable, this);
+    TrayIcon1 = new TrayIcon(m_services.trayHost, this);
     TrayIcon1->setObjectName(u"TrayIcon1"_s);
-    TrayIcon1->setIcon(Pictures::programIcon());
+    TrayIcon1->setIcon(Pictures::programIcon(), u"program"_s);
     TrayIcon1->setHint(u"Norvex Server wait for connection"_s);
     TrayIcon1->setBalloonTitle(u"Norvex Server Messages"_s);
     TrayIcon1->setBalloonHint(u"Norvex Server "_s);

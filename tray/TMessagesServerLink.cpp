@@ -2,6 +2,7 @@
 // reader and the power-off on the chosen telegram.
 #include "tray/TMessages.h"
 
+#include "desktop/Pictures.h"
 #include "desktop/TrayIcon.h"
 #include "platform/core/Convert.h"
 #include "platform/core/Logger.h"
@@ -119,6 +120,7 @@ void TMessages::TCPClientConnected()
     imgDisconnected->hide();
     btnConnect->setText(kDisconnectCaption);
     TrayIcon1->setHint(kConnectedText);
+    TrayIcon1->setIcon(Pictures::icon(u"tray-connected"_s), u"connected"_s);
     TrayIcon1->setBalloonHint(kConnectedText);
     edPort->setEnabled(false);
     edHost->setEnabled(false);
@@ -137,6 +139,7 @@ void TMessages::TCPClientDisconnected()
     imgConnected->hide();
     btnConnect->setText(kConnectCaption);
     TrayIcon1->setHint(kDisconnectedText);
+    TrayIcon1->setIcon(Pictures::icon(u"tray-disconnected"_s), u"disconnected"_s);
     TrayIcon1->setBalloonHint(kDisconnectedText);
     edPort->setEnabled(true);
     edHost->setEnabled(true);
@@ -168,6 +171,19 @@ void TMessages::TimerReconnectTimer()
             CloseConnection();
         });
     lblReconnect->setText(QString::number(ReconnectVar));
+}
+
+void TMessages::resumedFromSleep()
+{
+    Logger::Send(u"Resumed from sleep: the link to the server is opened anew"_s);
+    CloseConnection();
+    if (!cbAutoConnection->isChecked())
+        return;
+    m_watchdog.telegramReceived();
+    OpenConnection();
+    // The network may need a moment after the wake-up: try again six ticks later, not in three minutes.
+    if (!ConnectionStatus)
+        m_watchdog.linkLost();
 }
 
 void TMessages::btnConnectClick()
@@ -202,6 +218,13 @@ void TMessages::HandleTelegram()
         return;
     AutoClose = true;
     m_services.power.SetProcessPrivilege(kShutdownPrivilege, true);
+    // The last line a user finds in the log of a computer that went off.
+    const Telegram telegram{Lsb, Msb};
+    Logger::Send(u"Power-off telegram %1 (group %2, address %3, function %4): requesting a forced power-off"_s
+                     .arg(QString::fromLatin1(telegram.bytes().toHex(' ')))
+                     .arg(telegram.group())
+                     .arg(telegram.address)
+                     .arg(telegram.function()));
     m_services.power.PowerOff();
 }
 

@@ -24,7 +24,7 @@ TUpdateCheckVCL::TUpdateCheckVCL(MakerSite site, QString programDir, Dialogs &di
     setObjectName(u"UpdateCheckVCL"_s);
     createControls();
     connect(&m_check, &ReleaseCheck::completed, this, &TUpdateCheckVCL::UpdateThreadDone);
-    connect(&m_check, &ReleaseCheck::failed, this, &TUpdateCheckVCL::checkEnded);
+    connect(&m_check, &ReleaseCheck::failed, this, &TUpdateCheckVCL::UpdateThreadFailed);
     UpdateReady = false;
 }
 
@@ -95,6 +95,7 @@ void TUpdateCheckVCL::Check4Update(const QString &CurrentAppName, int CurrentApp
     Logger::Send(u"UpdateCheck4Update"_s);
     CurrentApp = CurrentAppName;
     LocalRel = CurrentAppRel;
+    m_outcome = Outcome::Pending;
     m_check.start(CurrentApp);
 }
 
@@ -120,7 +121,17 @@ void TUpdateCheckVCL::UpdateThreadDone(const ReleaseInfo &info)
         UpdateReady = false;
         memNotification->setPlainText(u"Je gebruikt de recentste versie"_s);
     }
+    m_outcome = Outcome::Done;
     emit checkEnded();
+    notifyEnded();
+}
+
+// The failure is no answer: UpdateReady and the texts keep what the last answered check said.
+void TUpdateCheckVCL::UpdateThreadFailed()
+{
+    m_outcome = Outcome::Failed;
+    emit checkEnded();
+    notifyEnded();
 }
 
 void TUpdateCheckVCL::StartTheDownload()

@@ -28,6 +28,7 @@ public:
 
     void Check4Update(const QString &CurrentAppName, int CurrentAppRel) override;
     bool updateReady() const override { return UpdateReady.load(); }
+    Outcome outcome() const override { return m_outcome; }
     void StartTheDownload();
 
     // Written when a check completes, read by the main window at any time.
@@ -57,6 +58,7 @@ signals:
 private:
     void createControls();
     void UpdateThreadDone(const ReleaseInfo &info);
+    void UpdateThreadFailed();
 
     MakerSite m_site;
     Dialogs &m_dialogs;
@@ -65,4 +67,5 @@ private:
     int LocalRel = 0;
     int RemoteRel = 0;
     QString CurrentApp;
+    Outcome m_outcome = Outcome::Pending;
 };

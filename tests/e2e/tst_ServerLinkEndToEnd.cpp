@@ -16,12 +16,15 @@ class TestServerLinkEndToEnd : public QObject
 private slots:
     void initTestCase();
     void connectsPowersOffOnTheChosenTelegramAndReconnects();
+    void wakeUpOpensTheLinkAnewAtOnce();
+    void secondStartEndsAndLeavesTheFirstRunning();
 
 private:
     bool waitForLogindCalls(int count, int timeoutMs);
 
     std::unique_ptr<PrivateBus> m_bus;
     std::unique_ptr<FakeLogind> m_logind;
+    QProcessEnvironment m_environment;
     // Last, so that the program stops before the bus it talks to.
     EndToEndRun m_run{QStringLiteral(NX_PROGRAM_PATH), QStringLiteral(NX_SIM_PATH)};
 };
@@ -53,6 +56,7 @@ void TestServerLinkEndToEnd::connectsPowersOffOnTheChosenTelegramAndReconnects()
     QVERIFY2(m_bus->isOwnAddress(environment.value(u"DBUS_SYSTEM_BUS_ADDRESS"_s)),
              "refusing to run the program against a bus that is not the test's own");
     QVERIFY2(m_run.startProgram(environment), qPrintable(m_run.error()));
+    m_environment = environment;
 
     // The first attempt comes on the watchdog's sixth tick.
     const qint64 untilConnected = m_run.waitForLogLine(LinkLogLines::ClientConnected, 1, 15000);
@@ -76,6 +80,40 @@ void TestServerLinkEndToEnd::connectsPowersOffOnTheChosenTelegramAndReconnects()
     QVERIFY2(untilReconnected >= 0, qPrintable(m_run.logText()));
     QVERIFY2(untilReconnected > 4000 && untilReconnected < 9000,
              qPrintable(QString::number(untilReconnected)));
+    QCOMPARE(m_run.programState(), QProcess::Running);
+}
+
+// logind announces the wake-up on the system bus; the program does not wait for its link check.
+void TestServerLinkEndToEnd::wakeUpOpensTheLinkAnewAtOnce()
+{
+    const int connects = int(m_run.log().count(LinkLogLines::ClientConnected));
+    QVERIFY(connects >= 2);
+    QVERIFY(m_logind->emitPrepareForSleep(true));
+    QVERIFY(m_logind->emitPrepareForSleep(false));
+    QVERIFY2(m_run.waitForLogLine(u"Resumed from sleep: the link to the server is opened anew"_s, 1, 5000) >=
+                 0,
+             qPrintable(m_run.logText()));
+    const qint64 untilReconnected = m_run.waitForLogLine(LinkLogLines::ClientConnected, connects + 1, 5000);
+    QVERIFY2(untilReconnected >= 0 && untilReconnected < 3000, qPrintable(m_run.logText()));
+    QCOMPARE(m_run.log().count(u"Resumed from sleep: the link to the server is opened anew"_s), 1);
+}
+
+void TestServerLinkEndToEnd::secondStartEndsAndLeavesTheFirstRunning()
+{
+    const int connects = int(m_run.log().count(LinkLogLines::ClientConnected));
+    QProcess second;
+    second.setProcessEnvironment(m_environment);
+    second.setWorkingDirectory(m_run.programDir().path());
+    second.start(m_run.programDir().file(u"NXSXEServerMessages"_s), {});
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    const QString said = QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(said.contains(u"Already running on this display: its window was brought to the front"_s),
+             qPrintable(said));
+    // No second link: the first instance keeps its one connection and runs on.
+    m_run.waitUntil([] { return false; }, 1000);
+    QCOMPARE(int(m_run.log().count(LinkLogLines::ClientConnected)), connects);
     QCOMPARE(m_run.programState(), QProcess::Running);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/FakeLogind.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QMutexLocker>
 #include <QUuid>
 
@@ -44,4 +45,12 @@ FakeLogind::~FakeLogind()
     QDBusConnection::disconnectFromBus(m_connectionName);
     m_thread.quit();
     m_thread.wait();
+}
+
+bool FakeLogind::emitPrepareForSleep(bool start)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(
+        u"/org/freedesktop/login1"_s, u"org.freedesktop.login1.Manager"_s, u"PrepareForSleep"_s);
+    signal << start;
+    return QDBusConnection(m_connectionName).send(signal);
 }

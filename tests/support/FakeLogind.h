@@ -25,9 +25,9 @@ private:
     QStringList m_calls;
 };
 
-// logind's power-off calls on a private bus, served from a thread of its own so that a caller
-// in the same process may block on the answers. Records every call ("CanPowerOff",
-// "PowerOff(false)") and powers nothing off.
+// logind's power-off calls and its sleep signal on a private bus, served from a thread of its own so that a
+// caller in the same process may block on the answers. Records every call ("CanPowerOff", "PowerOff(false)")
+// and powers nothing off.
 class FakeLogind
 {
 public:
@@ -38,6 +38,8 @@ public:
 
     bool registered() const { return m_registered; }
     QStringList calls() const { return m_manager->calls(); }
+    // Announces sleep (true) or the wake-up after it (false), as logind's PrepareForSleep does.
+    bool emitPrepareForSleep(bool start);
 
 private:
     QThread m_thread;

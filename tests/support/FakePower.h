@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Records what the program asks of the power-off; can be told to refuse the privilege step.
 class FakePower : public Power
 {
@@ -15,9 +17,15 @@ public:
             throw PowerError(QStringLiteral("privilege refused"));
         return true;
     }
-    void PowerOff() override { ++powerOffs; }
+    void PowerOff() override
+    {
+        ++powerOffs;
+        if (onPowerOff)
+            onPowerOff();
+    }
 
     QStringList privilegeCalls;
     int powerOffs = 0;
     bool refusePrivilege = false;
+    std::function<void()> onPowerOff; // runs as the power-off is requested
 };

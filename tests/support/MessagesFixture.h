@@ -3,6 +3,7 @@
 #include "tests/support/FakePower.h"
 #include "tools/testkit/FakeDialogs.h"
 #include "tools/testkit/FakeShell.h"
+#include "tools/testkit/FakeTrayHost.h"
 #include "tools/testkit/TempProgramDir.h"
 
 #include "platform/core/Timer.h"
@@ -17,8 +18,9 @@ struct MessagesFixture
     {
         if (!settings.isNull())
             dir.write(QStringLiteral("NXMessages.ini"), settings);
+        tray.setAvailable(trayHost);
         window = std::make_unique<TMessages>(MessagesServices{
-            dir.path(), dialogs, shell, trayHost, MakerSite(QStringLiteral("http://127.0.0.1:1")), power});
+            dir.path(), dialogs, shell, tray, MakerSite(QStringLiteral("http://127.0.0.1:1")), power});
         // The watchdog ticks only when a test calls it, so no window under test reaches for a server.
         QObject::disconnect(window->TimerReconnect, &Timer::timeout, window.get(), nullptr);
     }
@@ -27,5 +29,6 @@ struct MessagesFixture
     FakeDialogs dialogs;
     FakeShell shell;
     FakePower power;
+    FakeTrayHost tray;
     std::unique_ptr<TMessages> window;
 };

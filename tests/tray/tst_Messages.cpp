@@ -1,6 +1,7 @@
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MessagesFixture.h"
 
+#include "desktop/ClickableLabel.h"
 #include "desktop/StyleManager.h"
 #include "desktop/TrayIcon.h"
 #include "platform/core/Timer.h"
@@ -30,9 +31,18 @@ public:
         calls.append(application + u'/' + QString::number(localRelease));
     }
     bool updateReady() const override { return ready; }
+    Outcome outcome() const override { return state; }
+
+    // The check ends now, with the outcome given.
+    void end(Outcome outcome)
+    {
+        state = outcome;
+        notifyEnded();
+    }
 
     QStringList calls;
     bool ready = false;
+    Outcome state = Outcome::Done;
 };
 
 // The window after start-up: shown, with the splash over it.
@@ -66,13 +76,25 @@ private slots:
     void onlyTheLeftButtonRestores();
     void hideAlsoClosesTheNewCodeBox();
     void withoutTrayTheWindowWaitsOnTheTaskbar();
+    void aTrayAppearingLaterTakesTheIconAndTheWaitingWindow();
+    void aTrayAppearingLaterLeavesAShownWindowShown();
     void exitWithAWrongCodeIsRefused();
     void exitWithTheCodeAsksAndNoKeepsRunning();
     void autoCloseSkipsTheQuestion();
     void everyCloseRequestAsksTheQuestion();
     void eventListStartsWithProgramStartedAndClears();
-    void onlineDataEnlargesButKeepsAHiddenWindowHidden();
+    void onlineDataShowsAHiddenWindowEnlarged_data();
+    void onlineDataShowsAHiddenWindowEnlarged();
+    void onlineDataEnlargesAShownWindowWithoutAFirstShow();
+    void reconnectCounterHasRoomForThreeDigits_data();
+    void reconnectCounterHasRoomForThreeDigits();
+    void codeOkIsReachedAndClickedWithTheKeyboard_data();
+    void codeOkIsReachedAndClickedWithTheKeyboard();
     void updateIndicatorTicksOncePerShow();
+    void failedUpdateCheckSaysUnknown();
+    void lateUpdateAnswerShowsWhenItArrives_data();
+    void lateUpdateAnswerShowsWhenItArrives();
+    void updateAnswerBeforeTheTickWaitsForIt();
     void linksOpenTheMakersPagesAndIgnoreErrors();
     void controlsHaveAccessibleNames();
     void auricStyleAppliesAndKeepsTheCodeMasked();
@@ -225,6 +247,41 @@ void TestMessages::withoutTrayTheWindowWaitsOnTheTaskbar()
     QCOMPARE(w.firstShowCount(), 2);
 }
 
+void TestMessages::aTrayAppearingLaterTakesTheIconAndTheWaitingWindow()
+{
+    StartedWindow f(false);
+    TMessages &w = *f.window;
+    QVERIFY(!w.trayIcon().inTray());
+    w.HideTimerTimer();
+    QVERIFY(w.isVisible() && w.isMinimized());
+
+    f.tray.setAvailable(true);
+    QVERIFY(w.trayIcon().inTray());
+    QVERIFY(w.trayIcon().isVisible());
+    QCOMPARE(w.trayIcon().hint(), u"Norvex Server wait for connection"_s);
+    QVERIFY(w.windowFlags().testFlag(Qt::Tool));
+    QVERIFY(!w.isVisible());
+    w.TrayIcon1MouseDown(Qt::LeftButton);
+    QVERIFY(w.isVisible() && !w.isMinimized());
+    QCOMPARE(w.firstShowCount(), 1);
+
+    // The area goes away again: the fallback returns.
+    w.Minimaliseren1Click();
+    f.tray.setAvailable(false);
+    QVERIFY(!w.windowFlags().testFlag(Qt::Tool));
+    QVERIFY(w.isVisible() && w.isMinimized());
+}
+
+void TestMessages::aTrayAppearingLaterLeavesAShownWindowShown()
+{
+    StartedWindow f(false);
+    TMessages &w = *f.window;
+    f.tray.setAvailable(true);
+    QVERIFY(w.isVisible() && !w.isMinimized());
+    QVERIFY(w.windowFlags().testFlag(Qt::Tool));
+    QCOMPARE(w.firstShowCount(), 1);
+}
+
 void TestMessages::exitWithAWrongCodeIsRefused()
 {
     StartedWindow f;
@@ -300,18 +357,97 @@ void TestMessages::eventListStartsWithProgramStartedAndClears()
     QVERIFY(w.lbEvents->item(0)->text().startsWith(u"Reconnect via timer "_s));
 }
 
-void TestMessages::onlineDataEnlargesButKeepsAHiddenWindowHidden()
+void TestMessages::onlineDataShowsAHiddenWindowEnlarged_data()
+{
+    QTest::addColumn<QString>("hiddenBy");
+    QTest::addColumn<int>("firstShows");
+    QTest::newRow("Scherm verbergen") << u"hide"_s << 2;
+    QTest::newRow("auto-hide") << u"auto-hide"_s << 1;
+    QTest::newRow("Minimaliseren") << u"minimise"_s << 1;
+}
+
+// Tray hosts that keep the left click to themselves leave the menu as the only way back.
+void TestMessages::onlineDataShowsAHiddenWindowEnlarged()
+{
+    QFETCH(QString, hiddenBy);
+    QFETCH(int, firstShows);
+    StartedWindow f;
+    TMessages &w = *f.window;
+    if (hiddenBy == u"hide")
+        w.btnCloseClick();
+    else if (hiddenBy == u"auto-hide")
+        w.HideTimerTimer();
+    else
+        w.Minimaliseren1Click();
+    QVERIFY(outOfSight(w));
+    w.Onlinedata1Click();
+    QVERIFY(w.Online);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.isMinimized());
+    QVERIFY(!w.isApplicationMinimized());
+    QCOMPARE(w.frameGeometry().height(), 500);
+    QVERIFY(w.panOnline->isVisible());
+    QCOMPARE(w.firstShowCount(), firstShows);
+}
+
+void TestMessages::onlineDataEnlargesAShownWindowWithoutAFirstShow()
 {
     StartedWindow f;
     TMessages &w = *f.window;
-    w.btnCloseClick();
     w.Onlinedata1Click();
-    QVERIFY(w.Online);
-    QVERIFY(!w.isVisible());
-    w.TrayIcon1MouseDown(Qt::LeftButton);
     QVERIFY(w.isVisible());
     QCOMPARE(w.frameGeometry().height(), 500);
-    QVERIFY(w.panOnline->isVisible());
+    QCOMPARE(w.firstShowCount(), 1);
+}
+
+void TestMessages::reconnectCounterHasRoomForThreeDigits_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::newRow("one digit") << 8;
+    QTest::newRow("two digits") << 9;
+    QTest::newRow("three digits") << 99;
+    QTest::newRow("the last before an attempt") << 179;
+}
+
+void TestMessages::reconnectCounterHasRoomForThreeDigits()
+{
+    QFETCH(int, before);
+    StartedWindow f;
+    TMessages &w = *f.window;
+    w.ReconnectVar = before;
+    w.TimerReconnectTimer();
+    QCOMPARE(w.lblReconnect->text(), QString::number(before + 1));
+    const int needed = w.lblReconnect->fontMetrics().horizontalAdvance(u"199"_s);
+    QVERIFY2(w.lblReconnect->contentsRect().width() >= needed,
+             qPrintable(u"%1 < %2"_s.arg(w.lblReconnect->contentsRect().width()).arg(needed)));
+    // Still inside its group box.
+    QVERIFY(w.lblReconnect->geometry().right() < w.gbServerConnection->width());
+}
+
+void TestMessages::codeOkIsReachedAndClickedWithTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestMessages::codeOkIsReachedAndClickedWithTheKeyboard()
+{
+    QFETCH(int, key);
+    StartedWindow f;
+    TMessages &w = *f.window;
+    QVERIFY(w.lblChangeCodes->focusPolicy() & Qt::TabFocus);
+    // Locked: the label takes no keys.
+    QTest::keyClick(w.lblChangeCodes, Qt::Key(key));
+    QVERIFY(!w.gbNewCode->isVisible());
+
+    w.edCode->setText(u"6583"_s);
+    QCOMPARE(w.lblChangeCodes->text(), u"Code: OK"_s);
+    // Tab from the code field goes to the label.
+    QCOMPARE(w.edCode->nextInFocusChain(), static_cast<QWidget *>(w.lblChangeCodes));
+    QTest::keyClick(w.lblChangeCodes, Qt::Key(key));
+    QVERIFY(w.gbNewCode->isVisible());
 }
 
 void TestMessages::updateIndicatorTicksOncePerShow()
@@ -333,6 +469,73 @@ void TestMessages::updateIndicatorTicksOncePerShow()
     QCOMPARE(w.lblUpdate->text(), u"Update OK"_s);
     QVERIFY(w.imgUpdateOK->isVisible());
     QVERIFY(w.imgUpdateNOK->isVisible());
+}
+
+void TestMessages::failedUpdateCheckSaysUnknown()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    // An answered check showed a thumb before; the failed one shows neither.
+    f.updates.ready = true;
+    w.tiUpdateTimer();
+    QVERIFY(w.imgUpdateNOK->isVisible());
+    f.updates.state = UpdateCheck::Outcome::Failed;
+    w.btnCloseClick();
+    w.TrayIcon1MouseDown(Qt::LeftButton);
+    w.tiUpdateTimer();
+    QCOMPARE(w.lblUpdate->text(), u"Update onbekend"_s);
+    QVERIFY(!w.imgUpdateOK->isVisible());
+    QVERIFY(!w.imgUpdateNOK->isVisible());
+}
+
+void TestMessages::lateUpdateAnswerShowsWhenItArrives_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("thumbUp");
+    QTest::addColumn<bool>("thumbDown");
+    QTest::newRow("newer release") << int(UpdateCheck::Outcome::Done) << true << u"Update Niet OK"_s << false
+                                   << true;
+    QTest::newRow("no newer release")
+        << int(UpdateCheck::Outcome::Done) << false << u"Update OK"_s << true << false;
+    QTest::newRow("failed") << int(UpdateCheck::Outcome::Failed) << false << u"Update onbekend"_s << false
+                            << false;
+}
+
+void TestMessages::lateUpdateAnswerShowsWhenItArrives()
+{
+    QFETCH(int, outcome);
+    QFETCH(bool, ready);
+    QFETCH(QString, label);
+    QFETCH(bool, thumbUp);
+    QFETCH(bool, thumbDown);
+    StartedWindow f;
+    TMessages &w = *f.window;
+    f.updates.state = UpdateCheck::Outcome::Pending;
+    w.tiUpdateTimer();
+    // Slower than five seconds: nothing is claimed yet.
+    QCOMPARE(w.lblUpdate->text(), u"Update"_s);
+    QVERIFY(!w.imgUpdateOK->isVisible() && !w.imgUpdateNOK->isVisible());
+    f.updates.ready = ready;
+    f.updates.end(UpdateCheck::Outcome(outcome));
+    QCOMPARE(w.lblUpdate->text(), label);
+    QCOMPARE(w.imgUpdateOK->isVisible(), thumbUp);
+    QCOMPARE(w.imgUpdateNOK->isVisible(), thumbDown);
+}
+
+void TestMessages::updateAnswerBeforeTheTickWaitsForIt()
+{
+    StartedWindow f;
+    TMessages &w = *f.window;
+    f.updates.ready = true;
+    f.updates.end(UpdateCheck::Outcome::Done);
+    QCOMPARE(w.lblUpdate->text(), u"Update"_s);
+    w.tiUpdateTimer();
+    QCOMPARE(w.lblUpdate->text(), u"Update Niet OK"_s);
+    // A later end of a check whose answer was shown changes nothing.
+    f.updates.end(UpdateCheck::Outcome::Failed);
+    QCOMPARE(w.lblUpdate->text(), u"Update Niet OK"_s);
 }
 
 void TestMessages::linksOpenTheMakersPagesAndIgnoreErrors()

@@ -10,6 +10,7 @@
 #include "tools/norvex-sim/TelegramServer.h"
 #include "tools/testkit/FakeDialogs.h"
 #include "tools/testkit/FakeShell.h"
+#include "tools/testkit/FakeTrayHost.h"
 #include "tools/testkit/TempProgramDir.h"
 #include "tray/TMessages.h"
 #include "tray/link/LinkLogLines.h"
@@ -59,6 +60,10 @@ private slots:
     void telegramsArrivingTogetherAreAllHandled();
     void addressOfLettersClosesTheLinkOnEveryTelegram();
     void refusedPrivilegeClosesTheLinkWithoutPowerOff();
+    void powerOffIsLoggedBeforeItIsRequested();
+    void resumeFromSleepReconnectsAtOnce();
+    void resumeWithTheServerAwayTriesAgainSixTicksLater();
+    void resumeWithAutomaticConnectionOffOnlyCloses();
     void loneByteReaderEndsOnDisconnectAndSparesTheNextLink();
     void closingTheWindowClosesTheLinkAndFreesTheReader();
 
@@ -76,6 +81,7 @@ private:
     FakeDialogs m_dialogs;
     FakeShell m_shell;
     FakePower m_power;
+    FakeTrayHost m_noTray{false};
     std::unique_ptr<TMessages> m_window;
     int m_serverClientsSeen = 0;
 };
@@ -111,7 +117,7 @@ void TestServerLink::createWindow(const QString &host, const QString &port)
         u"[Server]\nHost=%1\nPort=%2\n[SDAction]\nGroup=5\nAddress=0\nFunction=Reset\n"_s.arg(host, port)
             .toUtf8());
     m_window.reset();
-    m_window = std::make_unique<TMessages>(MessagesServices{m_dir->path(), m_dialogs, m_shell, false,
+    m_window = std::make_unique<TMessages>(MessagesServices{m_dir->path(), m_dialogs, m_shell, m_noTray,
                                                             MakerSite::fromSettings(m_dir->path()), m_power});
     // The test is the clock: no timer reaches a handler by itself.
     for (Timer *timer : {m_window->TCPTimer, m_window->TimerReconnect, m_window->HideTimer,
@@ -145,7 +151,7 @@ bool TestServerLink::shownConnected() const
            w.btnConnect->text() == u"Disconnect"_s && !editable(w.edHost) && !editable(w.edPort) &&
            w.TrayIcon1->hint() == u"Norvex Server verbonden"_s &&
            w.TrayIcon1->balloonHint() == u"Norvex Server verbonden"_s && w.TCPTimer->isEnabled() &&
-           w.TcpThread->Active();
+           w.TrayIcon1->iconName() == u"connected"_s && w.TcpThread->Active();
 }
 
 bool TestServerLink::shownDisconnected() const
@@ -154,7 +160,8 @@ bool TestServerLink::shownDisconnected() const
     return !w.ConnectionStatus && w.imgConnected->isHidden() && !w.imgDisconnected->isHidden() &&
            w.btnConnect->text() == u"Connect"_s && editable(w.edHost) && editable(w.edPort) &&
            w.TrayIcon1->hint() == u"Norvex Server niet verbonden"_s &&
-           w.TrayIcon1->balloonHint() == u"Norvex Server niet verbonden"_s && !w.TCPTimer->isEnabled();
+           w.TrayIcon1->balloonHint() == u"Norvex Server niet verbonden"_s && !w.TCPTimer->isEnabled() &&
+           w.TrayIcon1->iconName() == u"disconnected"_s;
 }
 
 void TestServerLink::firstAttemptOnTheSixthTick()
@@ -391,6 +398,52 @@ void TestServerLink::refusedPrivilegeClosesTheLinkWithoutPowerOff()
     QCOMPARE(m_power.powerOffs, 0);
     QVERIFY(m_window->AutoClose);
     QVERIFY(m_dialogs.messages.isEmpty() && m_dialogs.errors.isEmpty());
+}
+
+void TestServerLink::powerOffIsLoggedBeforeItIsRequested()
+{
+    QStringList loggedBefore;
+    m_power.onPowerOff = [&] { loggedBefore = m_log->messages(); };
+    connectNow();
+    m_server->send(QByteArray::fromHex("0015"));
+    QTRY_COMPARE(m_power.powerOffs, 1);
+    QVERIFY(!loggedBefore.isEmpty());
+    QCOMPARE(loggedBefore.constLast(),
+             u"Power-off telegram 00 15 (group 5, address 0, function 1): requesting a forced power-off"_s);
+}
+
+void TestServerLink::resumeFromSleepReconnectsAtOnce()
+{
+    connectNow();
+    QCOMPARE(m_window->TrayIcon1->iconName(), u"connected"_s);
+    m_window->ReconnectVar = 50;
+    m_window->resumedFromSleep();
+    QVERIFY(shownConnected());
+    QCOMPARE(m_window->ReconnectVar, 0);
+    QTRY_COMPARE(m_serverClientsSeen, 2);
+    QTRY_COMPARE(m_server->clientCount(), 1);
+    QVERIFY(m_log->messages().contains(u"Resumed from sleep: the link to the server is opened anew"_s));
+}
+
+void TestServerLink::resumeWithTheServerAwayTriesAgainSixTicksLater()
+{
+    connectNow();
+    m_server->refuseFor(60000);
+    m_window->resumedFromSleep();
+    QVERIFY(shownDisconnected());
+    QCOMPARE(m_window->ReconnectVar, 175);
+}
+
+void TestServerLink::resumeWithAutomaticConnectionOffOnlyCloses()
+{
+    connectNow();
+    m_window->cbAutoConnection->setChecked(false);
+    m_window->ReconnectVar = 50;
+    m_window->resumedFromSleep();
+    QVERIFY(shownDisconnected());
+    QCOMPARE(m_window->ReconnectVar, 50);
+    QTRY_COMPARE(m_server->clientCount(), 0);
+    QCOMPARE(m_serverClientsSeen, 1);
 }
 
 void TestServerLink::loneByteReaderEndsOnDisconnectAndSparesTheNextLink()

@@ -5,6 +5,8 @@
 #include "platform/core/IniFile.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,9 @@ private slots:
     void actionFunctionFollowsTheUsersChoice();
     void upDownArrowWritesTheGroupAtOnce();
     void failedWriteShowsAnErrorAndTheNextChangeTriesAgain();
+    void firstWriteCreatesTheFileForItsOwnerOnly_data();
+    void firstWriteCreatesTheFileForItsOwnerOnly();
+    void existingFileKeepsItsMode();
     void unlocksWhenTheCodeIsTypedAndNeverLocksAgain();
     void newCodeIsSavedButInForceOnlyFromTheNextStart();
     void emptyNewCodeSavesNothingAndKeepsTheBoxOpen();
@@ -176,6 +181,52 @@ void TestSettings::failedWriteShowsAnErrorAndTheNextChangeTriesAgain()
     w.edPort->setText(u"10002"_s);
     QCOMPARE(f.dialogs.errors.size(), 1);
     QCOMPARE(IniFile(w.settingsPath()).readString(u"Server"_s, u"Port"_s, QString()), u"10002"_s);
+}
+
+void TestSettings::firstWriteCreatesTheFileForItsOwnerOnly_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a setting") << u"host"_s;
+    QTest::newRow("a new code") << u"code"_s;
+}
+
+void TestSettings::firstWriteCreatesTheFileForItsOwnerOnly()
+{
+    QFETCH(QString, change);
+    MessagesFixture f;
+    TMessages &w = *f.window;
+    QVERIFY(!QFileInfo::exists(w.settingsPath()));
+    if (change == u"host") {
+        w.edHost->setText(u"new-host"_s);
+    } else {
+        w.edCode->setText(u"6583"_s);
+        w.lblChangeCodesClick();
+        w.edNewCode->setText(u"1111"_s);
+        w.btnNewCodeClick();
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions mode = QFile::permissions(w.settingsPath());
+    QVERIFY(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(mode & others, QFileDevice::Permissions());
+    QVERIFY(f.dialogs.errors.isEmpty());
+    const IniFile ini(w.settingsPath());
+    QVERIFY(ini.readString(u"Server"_s, u"Host"_s, QString()) == u"new-host"_s ||
+            ini.readString(u"Server"_s, u"Access"_s, QString()) == u"1111"_s);
+}
+
+void TestSettings::existingFileKeepsItsMode()
+{
+    MessagesFixture f(true, "[Server]\nHost=h\n");
+    TMessages &w = *f.window;
+    const QFileDevice::Permissions shared =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(w.settingsPath(), shared));
+    w.edHost->setText(u"other"_s);
+    QCOMPARE(QFile::permissions(w.settingsPath()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             shared);
+    QCOMPARE(IniFile(w.settingsPath()).readString(u"Server"_s, u"Host"_s, QString()), u"other"_s);
 }
 
 void TestSettings::unlocksWhenTheCodeIsTypedAndNeverLocksAgain()

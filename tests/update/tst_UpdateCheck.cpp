@@ -96,6 +96,7 @@ void TestUpdateCheck::outcomes()
     UpdateFixture f(server.address());
     f.check();
     QCOMPARE(server.requests(), QStringList{u"/Software/Update.ini"_s});
+    QCOMPARE(f.form.outcome(), UpdateCheck::Outcome::Done);
     QCOMPARE(f.form.updateReady(), ready);
     QCOMPARE(f.form.edLocalRel->text(), u"2"_s);
     QCOMPARE(f.form.edRemoteRel->text(), remote);
@@ -136,6 +137,7 @@ void TestUpdateCheck::failedCheckChangesNothing()
     UpdateFixture again(unreachable ? u"http://127.0.0.1:1"_s : bad.address());
     again.form.UpdateReady = true;
     again.check();
+    QCOMPARE(again.form.outcome(), UpdateCheck::Outcome::Failed);
     QVERIFY(again.form.updateReady());
     QCOMPARE(again.form.edRemoteRel->text(), u"0"_s);
     QVERIFY(again.form.memNotification->toPlainText().isEmpty());
@@ -166,9 +168,15 @@ void TestUpdateCheck::slowServerFinishesAfterTheIndicatorLooked()
     QSignalSpy ended(&f.form, &TUpdateCheckVCL::checkEnded);
     f.form.Check4Update(kApp, 2);
     // What the main window's indicator reads when its tick comes before the answer.
+    QCOMPARE(f.form.outcome(), UpdateCheck::Outcome::Pending);
     QVERIFY(!f.form.updateReady());
+    int endedSeen = 0;
+    f.form.setEndedHandler([&] { ++endedSeen; });
     QVERIFY(ended.wait(10000));
+    QCOMPARE(f.form.outcome(), UpdateCheck::Outcome::Done);
     QVERIFY(f.form.updateReady());
+    // The main window hears of the late answer.
+    QCOMPARE(endedSeen, 1);
 }
 
 void TestUpdateCheck::downloadOpensTheReleaseOrTheFolder_data()

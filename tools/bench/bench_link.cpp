@@ -7,6 +7,7 @@
 #include "tools/norvex-sim/TelegramServer.h"
 #include "tools/testkit/FakeDialogs.h"
 #include "tools/testkit/FakeShell.h"
+#include "tools/testkit/FakeTrayHost.h"
 #include "tray/TMessages.h"
 #include "tray/link/Telegram.h"
 
@@ -51,6 +52,7 @@ struct Rig
 {
     QTemporaryDir dir;
     FakeDialogs dialogs;
+    FakeTrayHost noTray{false};
     FakeShell shell;
     RecordingPower power;
     QThread serverThread;
@@ -76,7 +78,7 @@ struct Rig
                       .toUtf8());
         ini.close();
         window = std::make_unique<TMessages>(
-            MessagesServices{dir.path(), dialogs, shell, false, MakerSite(u"http://127.0.0.1:1"_s), power});
+            MessagesServices{dir.path(), dialogs, shell, noTray, MakerSite(u"http://127.0.0.1:1"_s), power});
         window->cbAutoConnection->setChecked(false);
         window->btnConnectClick();
         // The server takes the client in its own thread; telegrams sent before then would be lost.

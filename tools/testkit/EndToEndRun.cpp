@@ -86,6 +86,9 @@ QProcessEnvironment EndToEndRun::environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_LOGGING_RULES"_s, u"norvex.info=true"_s);
     environment.insert(u"HOME"_s, m_programDir.path());
+    // The program allows one instance per user and display, found through the runtime folder: a
+    // folder of each run's own lets runs side by side each start theirs.
+    environment.insert(u"XDG_RUNTIME_DIR"_s, m_programDir.path());
     return environment;
 }
 
@@ -115,7 +118,10 @@ void EndToEndRun::readLog()
     m_program.waitForReadyRead(50);
     while (m_program.canReadLine()) {
         QString logged = QString::fromUtf8(m_program.readLine()).trimmed();
-        logged.remove(QRegularExpression(u"^norvex: "_s));
+        m_rawLog.append(logged);
+        static const QRegularExpression stampAndCategory(
+            u"^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} )?norvex: "_s);
+        logged.remove(stampAndCategory);
         m_log.append(logged);
         m_loggedAt.append(m_sinceStart.elapsed());
     }

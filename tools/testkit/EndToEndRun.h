@@ -27,7 +27,8 @@ public:
     bool startSimulator(const QStringList &arguments = {});
     // Copies the program into its folder with an NXMessages.ini that names the simulator, plus settings.
     bool installProgram(const QString &settings);
-    // The system environment with the program's info log on stderr and its folder as home.
+    // The system environment with the program's info log on stderr and its folder as home and
+    // runtime folder.
     QProcessEnvironment environment() const;
     // Starts the installed program in its folder; the clock of loggedAt() starts with it.
     bool startProgram(const QProcessEnvironment &environment);
@@ -41,8 +42,10 @@ public:
     qint64 loggedAt(const QString &line, int count = 1) const;
     // Time since the program started.
     qint64 sinceStart() const { return m_sinceStart.elapsed(); }
-    // The program's log lines so far, without the logger's "norvex: " prefix.
+    // The program's log lines so far, without the time stamp and the logger's "norvex: " prefix.
     const QStringList &log() const { return m_log; }
+    // The program's log lines as it wrote them, with time stamp and category.
+    const QStringList &rawLog() const { return m_rawLog; }
     // The program's log so far as one text, for failure messages.
     QString logText() const { return m_log.join(u'\n'); }
     // The web address of the simulated maker's web server.
@@ -69,5 +72,6 @@ private:
     QString m_error;
     QElapsedTimer m_sinceStart;
     QStringList m_log;
+    QStringList m_rawLog;
     QList<qint64> m_loggedAt;
 };

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Installs the Debian package with apt, starts the installed program under a virtual X server as a
+# user would, checks where it keeps its settings and that a second start ends, then removes the
+# package and checks that its files are gone. Run as root on a Debian 12 machine:
+#   packaging/verify-deb.sh build/package/nxmessages_3.0.2_amd64.deb
+# The program gets no system bus (so no logind: nothing can power the machine off), and a
+# server and web address on loopback where nothing listens.
+set -euo pipefail
+deb=$(realpath "$1")
+
+step() { echo "== $*"; }
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+step "apt install $deb"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+for file in /usr/bin/NXSXEServerMessages /usr/bin/nxmessages /usr/bin/nxproject \
+    /usr/share/applications/nxmessages.desktop /usr/share/icons/hicolor/scalable/apps/nxmessages.svg \
+    /etc/xdg/autostart/nxmessages.desktop /usr/share/man/man1/nxmessages.1 /usr/share/man/man1/nxproject.1; do
+    [ -e "$file" ] || fail "$file is not installed"
+    echo "   $file"
+done
+desktop-file-validate /usr/share/applications/nxmessages.desktop 2>/dev/null || true
+NXSXEServerMessages --version
+
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+home="$scratch/home"
+mkdir -p "$home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+Xvfb :71 -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+run() {
+    env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=:71 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$scratch/runtime" \
+        DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/no-system-bus" \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-session-bus" "$@"
+}
+# The settings the user would type in the window: a server on loopback where nothing listens; the
+# maker's web server on loopback too, so that the update check leaves the machine neither.
+mkdir -p "$home/.config/norvex"
+printf '[Server]\nHost=127.0.0.1\nPort=9\n[Maker]\nURL=http://127.0.0.1:9\n' >"$home/.config/norvex/NXMessages.ini"
+chmod 600 "$home/.config/norvex/NXMessages.ini"
+
+step "start the installed program (as from the launcher)"
+run NXSXEServerMessages 2>"$scratch/log" &
+pids+=($!)
+program=$!
+sleep 8
+kill -0 "$program" 2>/dev/null || fail "the program ended: $(cat "$scratch/log")"
+grep -q "Settings in $home/.config/norvex/NXMessages.ini" "$scratch/log" || fail "settings not in the user's folder"
+[ -d "$home/.cache/norvex" ] || fail "no cache folder"
+[ ! -e /usr/bin/NXMessages.ini ] || fail "settings written beside the installed program"
+sed 's/^/   /' "$scratch/log"
+
+step "a second start shows the first and ends"
+run NXSXEServerMessages 2>"$scratch/second" || fail "the second start failed: $(cat "$scratch/second")"
+grep -q "Already running" "$scratch/second" || fail "the second start did not find the first"
+kill -0 "$program" 2>/dev/null || fail "the first instance ended"
+sed 's/^/   /' "$scratch/second"
+kill "$program"
+wait "$program" 2>/dev/null || true
+
+step "apt remove nxmessages"
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq nxmessages >/dev/null
+for file in /usr/bin/NXSXEServerMessages /usr/bin/nxmessages /usr/bin/nxproject \
+    /usr/share/applications/nxmessages.desktop /etc/xdg/autostart/nxmessages.desktop; do
+    [ ! -e "$file" ] || fail "$file is left after removal"
+done
+dpkg -s nxmessages >/dev/null 2>&1 && fail "the package is still installed"
+echo "PASS: installed, started as installed with its settings in the user's folders, removed cleanly"

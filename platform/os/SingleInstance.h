@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/core/Error.h"
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalSocket;
+
+// Raised when another instance holds the lock but cannot be reached.
+class SingleInstanceError : public Error
+{
+public:
+    using Error::Error;
+};
+
+// One running instance per user and display: a lock file and a local socket beside it, in the
+// user's runtime folder. The first instance holds the lock and listens; a later one finds the
+// lock taken, asks the first through the socket to show itself, and ends.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    // key names the user's session and display, folder the place of the lock and socket;
+    // answerTimeoutMs bounds the wait for a running instance that is still starting.
+    SingleInstance(const QString &folder, const QString &key, int answerTimeoutMs = 5000,
+                   QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // The key for this user's display: $WAYLAND_DISPLAY or $DISPLAY, made safe for a file name.
+    static QString keyForDisplay();
+    // The user's runtime folder ($XDG_RUNTIME_DIR), or the temporary folder where there is none.
+    static QString runtimeFolder();
+
+    // Takes the lock and starts listening: true for the first instance. Otherwise asks the
+    // running one to show itself and returns false; throws SingleInstanceError when it does not answer.
+    bool claim();
+
+signals:
+    // A later start asked this instance to show its window.
+    void activationRequested();
+
+private:
+    void serveActivation();
+    void readRequests(QLocalSocket &socket);
+
+    QString m_lockPath;
+    QString m_socketPath;
+    int m_answerTimeoutMs;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer m_server;
+};
