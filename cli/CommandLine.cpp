@@ -2,9 +2,9 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/ConvertCommand.h"
+#include "cli/ProjectCommand.h"
 #include "cli/PullCommand.h"
 #include "cli/PushCommand.h"
-#include "cli/ProjectCommand.h"
 #include "cli/ShowCommand.h"
 
 #include <QCommandLineParser>
