@@ -1,7 +1,7 @@
 #include "cli/CheckCommand.h"
 
+#include "cli/ProjectTableOption.h"
 #include "project/TDataModuleNXS.h"
-#include "project/layouts/TableLayouts.h"
 #include "tables/ClientTable.h"
 
 #include <QCommandLineParser>
@@ -29,18 +29,10 @@ QList<QCommandLineOption> CheckCommand::options() const
 int CheckCommand::run(const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString file = singleArgument(arguments, u"file"_s);
-    if (!parser.isSet(u"table"_s))
-        throw UsageError(u"check needs --table"_s);
-    const QString tableName = parser.value(u"table"_s);
     // The module reads its vocabulary beside this tool; a check needs only the table layouts.
     TDataModuleNXS module(QCoreApplication::applicationDirPath());
-    ClientTable *table = module.table(tableName);
-    if (!table) {
-        QStringList names;
-        for (const TableLayout &layout : TableLayouts::all())
-            names.append(layout.name);
-        throw UsageError(u"no project table '%1'; the tables are: %2"_s.arg(tableName, names.join(u", "_s)));
-    }
+    ClientTable *table = ProjectTableOption::table(module, parser, name());
+    const QString tableName = parser.value(u"table"_s);
     // The rules resolve member references in the lookups: empty ones show them as undefined members.
     for (ClientTable *lookup : {module.cdsLookup1, module.cdsMTLookup1})
         lookup->CreateDataSet();

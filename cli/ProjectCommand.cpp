@@ -1,6 +1,7 @@
 #include "cli/ProjectCommand.h"
 
 #include "cli/FieldFormat.h"
+#include "cli/ProjectTableOption.h"
 #include "project/ProjectFolder.h"
 #include "project/TDataModuleNXS.h"
 #include "project/layouts/TableLayouts.h"
@@ -68,17 +69,8 @@ QList<QCommandLineOption> ProjectCommand::options() const
 int ProjectCommand::run(const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString dir = singleArgument(arguments, u"folder"_s);
-    if (!parser.isSet(u"table"_s))
-        throw UsageError(u"project needs --table"_s);
-    const QString tableName = parser.value(u"table"_s);
     TDataModuleNXS module(QCoreApplication::applicationDirPath());
-    ClientTable *table = module.table(tableName);
-    if (!table) {
-        QStringList names;
-        for (const TableLayout &layout : TableLayouts::all())
-            names.append(layout.name);
-        throw UsageError(u"no project table '%1'; the tables are: %2"_s.arg(tableName, names.join(u", "_s)));
-    }
+    ClientTable *table = ProjectTableOption::table(module, parser, name());
     // Each table is listed whole: a detail shows the records of all its masters, and moving a master
     // never recomputes the records of the tables that follow it.
     for (const TableLayout &layout : TableLayouts::all())

@@ -11,7 +11,7 @@ seconds=${1:-60}
 shift || true
 build=build/fuzz
 
-scripts/setup.sh
+scripts/setup.sh clang libclang-rt-14-dev
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNX_BUILD_GUI=OFF -DNX_SANITIZE=address,undefined -DNX_FUZZ=ON >/dev/null
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need, from Debian's packages.
 # Skips the package-list update when everything is there already, so a repeated run is quick.
+# Further packages that one script alone needs are given as arguments.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     xvfb xauth x11-utils imagemagick xdotool
     dbus dbus-daemon
     fonts-dejavu-core fonts-liberation
+    "$@"
 )
 
 missing=()

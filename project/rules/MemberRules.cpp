@@ -49,6 +49,17 @@ void showNoMember(ClientTable &dataSet, const std::array<QString, 3> &addressGro
     dataSet.FieldByName(name)->setAsString(QString());
 }
 
+// The member that the reference field names, or zeros and no name when it names none.
+void showReferencedMember(ClientTable &dataSet, ClientTable &lookup, const QString &referenceField,
+                          const std::array<QString, 3> &addressGroupName)
+{
+    const QString memberId = dataSet.FieldByName(referenceField)->AsString();
+    if (memberId.isEmpty())
+        showNoMember(dataSet, addressGroupName);
+    else
+        showMember(dataSet, lookup, memberId, addressGroupName);
+}
+
 } // namespace
 
 void MemberRules::memberOnValidAddress(TDataModuleNXS &, ClientTable &dataSet)
@@ -65,33 +76,19 @@ void MemberRules::memberScreenFields(TDataModuleNXS &module, ClientTable &dataSe
 {
     if (!module.cdsLookup1->Active())
         return;
-    const std::array<QString, 3> fields{u"ScreenAddress"_s, u"ScreenGroup"_s, u"ScreenName"_s};
-    const QString screenId = dataSet.FieldByName(u"ScreenID"_s)->AsString();
-    if (screenId.isEmpty())
-        showNoMember(dataSet, fields);
-    else
-        showMember(dataSet, *module.cdsLookup1, screenId, fields);
+    showReferencedMember(dataSet, *module.cdsLookup1, u"ScreenID"_s,
+                         {u"ScreenAddress"_s, u"ScreenGroup"_s, u"ScreenName"_s});
 }
 
 void MemberRules::searchResultFields(TDataModuleNXS &module, ClientTable &dataSet)
 {
     // Address and group are texts in this table.
-    const std::array<QString, 3> fields{u"Aad"_s, u"Agr"_s, u"AName"_s};
-    const QString memberId = dataSet.FieldByName(u"MemberID"_s)->AsString();
-    if (memberId.isEmpty())
-        showNoMember(dataSet, fields);
-    else
-        showMember(dataSet, *module.cdsLookup1, memberId, fields);
+    showReferencedMember(dataSet, *module.cdsLookup1, u"MemberID"_s, {u"Aad"_s, u"Agr"_s, u"AName"_s});
 }
 
 void MemberRules::playerFields(TDataModuleNXS &module, ClientTable &dataSet)
 {
-    const std::array<QString, 3> fields{u"Address"_s, u"Group"_s, u"Name"_s};
-    const QString memberId = dataSet.FieldByName(u"MemberID"_s)->AsString();
-    if (memberId.isEmpty())
-        showNoMember(dataSet, fields);
-    else
-        showMember(dataSet, *module.cdsLookup1, memberId, fields);
+    showReferencedMember(dataSet, *module.cdsLookup1, u"MemberID"_s, {u"Address"_s, u"Group"_s, u"Name"_s});
 }
 
 } // namespace rules

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "tests/support/SimulatedServer.h"
+#include "tests/support/TestFiles.h"
 
 #include "platform/core/IniFile.h"
 
@@ -19,21 +20,10 @@ struct Outcome
     QString err;
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 } // namespace
+
+using testfiles::readFile;
+using testfiles::writeFile;
 
 class TestSyncCommands : public QObject
 {

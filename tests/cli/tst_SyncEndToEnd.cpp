@@ -2,6 +2,7 @@
 
 #include "platform/core/IniFile.h"
 #include "project/sync/FileNames.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,18 +18,14 @@ namespace {
 
 constexpr int kTimeoutMs = 30000;
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QByteArray content(const QString &what)
 {
     return (u"<DATAPACKET>"_s + what + u"</DATAPACKET>"_s).toUtf8();
 }
 
 } // namespace
+
+using testfiles::readFile;
 
 // The real nxproject against the real simulated server, each a process of its own: a generated
 // project pulled over TCP, changed, and pushed back over HTTP.

@@ -1,6 +1,7 @@
 #include "project/sync/ProjectDownload.h"
 
 #include "tests/support/SimulatedServer.h"
+#include "tests/support/TestFiles.h"
 
 #include "project/sync/UnsafeNameError.h"
 
@@ -13,23 +14,8 @@
 using projectsync::ProjectDownload;
 using Group = ProjectStore::Group;
 
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
+using testfiles::readFile;
+using testfiles::writeFile;
 
 class TestProjectDownload : public QObject
 {

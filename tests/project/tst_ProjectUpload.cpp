@@ -1,6 +1,7 @@
 #include "project/sync/ProjectUpload.h"
 
 #include "tests/support/SimulatedServer.h"
+#include "tests/support/TestFiles.h"
 
 #include "project/sync/TransferError.h"
 
@@ -13,17 +14,7 @@
 using projectsync::ProjectUpload;
 using Group = ProjectStore::Group;
 
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
+using testfiles::writeFile;
 
 class TestProjectUpload : public QObject
 {

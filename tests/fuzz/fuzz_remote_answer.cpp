@@ -2,8 +2,16 @@
 // hang or throw, and a result it accepts must decode again from its own encoding into as many values.
 #include "remote/Protocol.h"
 
+#include <QtGlobal>
+
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
