@@ -5,7 +5,6 @@
 #include "tables/ClientTable.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -29,8 +28,9 @@ QList<QCommandLineOption> CheckCommand::options() const
 int CheckCommand::run(const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString file = singleArgument(arguments, u"file"_s);
-    // The module reads its vocabulary beside this tool; a check needs only the table layouts.
-    TDataModuleNXS module(QCoreApplication::applicationDirPath());
+    // The module reads its vocabulary where nxproject keeps its settings; a check needs only the table
+    // layouts.
+    TDataModuleNXS module(programLocations().configDir());
     ClientTable *table = ProjectTableOption::table(module, parser, name());
     const QString tableName = parser.value(u"table"_s);
     // The rules resolve member references in the lookups: empty ones show them as undefined members.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/AppLocations.h"
 #include "platform/core/Error.h"
 
 #include <QCommandLineOption>
@@ -36,6 +37,9 @@ public:
 protected:
     // The one argument that the command takes; what says what it is ("file", "folder").
     static QString singleArgument(const QStringList &arguments, const QString &what);
+    // Where nxproject finds its settings and project files: beside itself as a portable copy, in the
+    // user's XDG folders when installed, as the tray program does.
+    static AppLocations programLocations();
 
     QTextStream &m_out;
     QTextStream &m_err;

@@ -8,7 +8,6 @@
 #include "tables/ClientTable.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 #include <functional>
 
@@ -69,7 +68,7 @@ QList<QCommandLineOption> ProjectCommand::options() const
 int ProjectCommand::run(const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString dir = singleArgument(arguments, u"folder"_s);
-    TDataModuleNXS module(QCoreApplication::applicationDirPath());
+    TDataModuleNXS module(programLocations().configDir());
     ClientTable *table = ProjectTableOption::table(module, parser, name());
     // Each table is listed whole: a detail shows the records of all its masters, and moving a master
     // never recomputes the records of the tables that follow it.

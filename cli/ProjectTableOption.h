@@ -11,5 +11,6 @@ class ProjectTableOption
 public:
     // The table that --table names; a missing option or an unknown name is a UsageError that lists
     // the project tables.
-    static ClientTable *table(TDataModuleNXS &module, const QCommandLineParser &parser, const QString &command);
+    static ClientTable *table(TDataModuleNXS &module, const QCommandLineParser &parser,
+                              const QString &command);
 };

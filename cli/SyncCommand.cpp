@@ -9,7 +9,6 @@
 #include "platform/core/Logger.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 
 #include <unistd.h>
@@ -18,21 +17,26 @@ using namespace Qt::StringLiterals;
 
 QList<QCommandLineOption> SyncCommand::options() const
 {
-    return {{u"http"_s, u"pull, push: talk HTTP (REST) instead of TCP."_s},
-            {u"settings"_s, u"pull, push: the nxs.ini to read (default: beside nxproject)."_s, u"file"_s},
-            {u"local-dir"_s, u"pull, push: the LocalDir folder (default: LocalDir beside nxproject)."_s,
-             u"dir"_s}};
+    return {
+        {u"http"_s, u"pull, push: talk HTTP (REST) instead of TCP."_s},
+        {u"settings"_s,
+         u"pull, push: the nxs.ini to read (default: beside nxproject, or in the user's settings folder when installed)."_s,
+         u"file"_s},
+        {u"local-dir"_s,
+         u"pull, push: the LocalDir folder (default: LocalDir beside nxproject, or in the user's data folder when installed)."_s,
+         u"dir"_s}};
 }
 
 int SyncCommand::run(const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString projectId = singleArgument(arguments, u"project"_s);
-    const QString programDir = QCoreApplication::applicationDirPath();
+    // A portable copy keeps nxs.ini and LocalDir beside itself; an installed one in the user's folders.
+    const AppLocations locations = programLocations();
     const QString settings = parser.isSet(u"settings"_s)
                                  ? parser.value(u"settings"_s)
-                                 : programDir + u'/' + projectsync::ServerConnection::kSettingsFileName;
-    const QString localDir = QDir::cleanPath(parser.isSet(u"local-dir"_s) ? parser.value(u"local-dir"_s)
-                                                                          : programDir + u"/LocalDir"_s);
+                                 : locations.configFile(projectsync::ServerConnection::kSettingsFileName);
+    const QString localDir = QDir::cleanPath(
+        parser.isSet(u"local-dir"_s) ? parser.value(u"local-dir"_s) : locations.dataDir() + u"/LocalDir"_s);
     const bool http = parser.isSet(u"http"_s);
     if (parser.isSet(u"settings"_s) && !QFileInfo(settings).isFile())
         throw UsageError(u"the settings file %1 does not exist"_s.arg(settings));
