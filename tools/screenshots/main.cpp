@@ -9,6 +9,7 @@
 #include "platform/os/Power.h"
 #include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/TelegramServer.h"
+#include "tools/testkit/FakeTrayHost.h"
 #include "tray/TMessages.h"
 #include "update/TUpdateCheckVCL.h"
 
@@ -77,7 +78,9 @@ int main(int argc, char *argv[])
 
     QTemporaryDir programDir;
     const MakerSite site(web.address());
-    TMessages window({programDir.path(), dialogs, shell, true, site, power});
+    // The pictures show the window as it is with a notification area.
+    FakeTrayHost tray(true);
+    TMessages window({programDir.path(), dialogs, shell, tray, site, power});
     TUpdateCheckVCL updates(site, programDir.path(), dialogs, shell);
     window.attachForms(&updates, nullptr);
     for (Timer *timer :
