@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian package with apt, starts the installed program under a virtual X server as a
-# user would, checks where it keeps its settings and that a second start ends, then removes the
-# package and checks that its files are gone. Run as root on a Debian 12 machine:
+# user would, checks where it keeps its settings, that a second start ends and that nxproject keeps
+# its projects in the user's data folder, then removes the package and checks that its files are
+# gone. Run as root on a Debian 12 machine:
 #   packaging/verify-deb.sh build/package/nxmessages_3.0.2_amd64.deb
 # The program gets no system bus (so no logind: nothing can power the machine off), and a
 # server and web address on loopback where nothing listens.
@@ -67,6 +68,14 @@ kill -0 "$program" 2>/dev/null || fail "the first instance ended"
 sed 's/^/   /' "$scratch/second"
 kill "$program"
 wait "$program" 2>/dev/null || true
+
+step "nxproject keeps its projects in the user's data folder"
+printf '[DataSnap]\nTCPHost=127.0.0.1\nTCPPort=9\n' >"$home/.config/norvex/nxs.ini"
+run nxproject pull Demo 2>"$scratch/pull" && fail "a pull from a port where nothing listens succeeded"
+sed 's/^/   /' "$scratch/pull"
+ls "$home/.local/share/norvex/LocalDir/Demo/LogList/"LoglistSync*.txt >/dev/null 2>&1 ||
+    fail "the failed pull was not logged in $home/.local/share/norvex/LocalDir/Demo/LogList"
+[ ! -e /usr/bin/LocalDir ] || fail "LocalDir made beside the installed nxproject"
 
 step "apt remove nxmessages"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq nxmessages >/dev/null
