@@ -1,4 +1,4 @@
-#include "cli/CommandLine.h"
+#include "CommandOutcome.h"
 
 #include "project/TDataModuleNXS.h"
 #include "tables/ClientTable.h"
@@ -13,22 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Outcome
-{
-    int code = 0;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList &arguments)
-{
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.code = CommandLine(out, err).run(QStringList{u"nxproject"_s} + arguments);
-    return outcome;
-}
 
 QString corpus(const QString &name)
 {
@@ -52,7 +36,7 @@ private slots:
 
 void TestCommandLine::showPrintsFieldsAndRecords()
 {
-    const Outcome outcome = run({u"show"_s, corpus(u"itasouza_ClientDataSet_temp.xml"_s)});
+    const CommandOutcome outcome = runCommandLine({u"show"_s, corpus(u"itasouza_ClientDataSet_temp.xml"_s)});
     QCOMPARE(outcome.code, 0);
     QVERIFY(outcome.out.contains(u"3 fields, 2 records"_s));
     QVERIFY(outcome.out.contains(u"  nome  text(100)\n"_s));
@@ -62,7 +46,8 @@ void TestCommandLine::showPrintsFieldsAndRecords()
 
 void TestCommandLine::showJsonGivesOneObjectPerRecordInFieldOrder()
 {
-    const Outcome outcome = run({u"show"_s, corpus(u"tgbalbino_clientes.xml"_s), u"--json"_s});
+    const CommandOutcome outcome =
+        runCommandLine({u"show"_s, corpus(u"tgbalbino_clientes.xml"_s), u"--json"_s});
     QCOMPARE(outcome.code, 0);
     const QStringList lines = outcome.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -88,8 +73,8 @@ void TestCommandLine::convertRewritesInTheChosenEncoding()
     QFETCH(QByteArray, declaration);
     QTemporaryDir dir;
     const QString output = dir.filePath(u"out.xml"_s);
-    const Outcome outcome =
-        run({u"convert"_s, corpus(u"bartbk_dados.xml"_s), u"--encoding"_s, encoding, u"-o"_s, output});
+    const CommandOutcome outcome = runCommandLine(
+        {u"convert"_s, corpus(u"bartbk_dados.xml"_s), u"--encoding"_s, encoding, u"-o"_s, output});
     QCOMPARE(outcome.code, 0);
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -113,21 +98,21 @@ void TestCommandLine::checkLoadsAFileIntoItsProjectTable()
         module.cdsMembers->Post();
         module.cdsMembers->SaveToFile(members);
     }
-    const Outcome fits = run({u"check"_s, members, u"--table"_s, u"cdsMembers"_s});
+    const CommandOutcome fits = runCommandLine({u"check"_s, members, u"--table"_s, u"cdsMembers"_s});
     QCOMPARE(fits.code, 0);
     QCOMPARE(fits.out, members + u": loads into cdsMembers with 1 record(s)\n"_s);
 
     // A file of another program lacks the columns the members table needs.
-    const Outcome foreign =
-        run({u"check"_s, corpus(u"tgbalbino_clientes.xml"_s), u"--table"_s, u"cdsMembers"_s});
+    const CommandOutcome foreign =
+        runCommandLine({u"check"_s, corpus(u"tgbalbino_clientes.xml"_s), u"--table"_s, u"cdsMembers"_s});
     QCOMPARE(foreign.code, 1);
     QVERIFY2(foreign.err.contains(u"tgbalbino_clientes.xml"_s), qPrintable(foreign.err));
 
-    const Outcome unknown = run({u"check"_s, members, u"--table"_s, u"cdsNothing"_s});
+    const CommandOutcome unknown = runCommandLine({u"check"_s, members, u"--table"_s, u"cdsNothing"_s});
     QCOMPARE(unknown.code, 2);
     QVERIFY2(unknown.err.contains(u"no project table 'cdsNothing'; the tables are: cdsMembers"_s),
              qPrintable(unknown.err));
-    QCOMPARE(run({u"check"_s, members}).code, 2);
+    QCOMPARE(runCommandLine({u"check"_s, members}).code, 2);
 }
 
 void TestCommandLine::badInputFailsWithAMessage_data()
@@ -155,7 +140,7 @@ void TestCommandLine::badInputFailsWithAMessage()
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     QFETCH(QString, message);
-    const Outcome outcome = run(arguments);
+    const CommandOutcome outcome = runCommandLine(arguments);
     QCOMPARE(outcome.code, code);
     QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
     QVERIFY(outcome.out.isEmpty());

@@ -1,5 +1,5 @@
 // nxproject project: a project folder's table with its derived fields.
-#include "cli/CommandLine.h"
+#include "CommandOutcome.h"
 #include "tools/testkit/TempProgramDir.h"
 
 #include <QJsonDocument>
@@ -23,22 +23,6 @@ private slots:
 };
 
 namespace {
-
-struct Outcome
-{
-    int code = 0;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList &arguments)
-{
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.code = CommandLine(out, err).run(QStringList{u"nxproject"_s} + arguments);
-    return outcome;
-}
 
 const QString kSample = QStringLiteral(NX_TEST_DATA_DIR "/project-sample");
 
@@ -65,7 +49,7 @@ QStringList recordLines(const QString &text)
 
 void TestProjectCommand::listsEveryRecordWithItsDerivedFields()
 {
-    const Outcome outcome = run({u"project"_s, kSample, u"--table"_s, u"cdsKWM"_s});
+    const CommandOutcome outcome = runCommandLine({u"project"_s, kSample, u"--table"_s, u"cdsKWM"_s});
     QCOMPARE(outcome.code, 0);
     QVERIFY2(outcome.out.startsWith(kSample + u": cdsKWM, 14 fields, 3 records\n"_s),
              qPrintable(outcome.out));
@@ -82,7 +66,7 @@ void TestProjectCommand::listsEveryRecordWithItsDerivedFields()
 
 void TestProjectCommand::aFailingRuleMarksItsRecordAndTheListingGoesOn()
 {
-    const Outcome outcome = run({u"project"_s, kSample, u"--table"_s, u"cdsZOQ"_s});
+    const CommandOutcome outcome = runCommandLine({u"project"_s, kSample, u"--table"_s, u"cdsZOQ"_s});
     QCOMPARE(outcome.code, 0);
     const QStringList lines = recordLines(outcome.out);
     QCOMPARE(lines.size(), 5);
@@ -93,7 +77,8 @@ void TestProjectCommand::aFailingRuleMarksItsRecordAndTheListingGoesOn()
 
 void TestProjectCommand::jsonGivesOneObjectPerRecordInFieldOrder()
 {
-    const Outcome outcome = run({u"project"_s, kSample, u"--table"_s, u"cdsZOQ"_s, u"--json"_s});
+    const CommandOutcome outcome =
+        runCommandLine({u"project"_s, kSample, u"--table"_s, u"cdsZOQ"_s, u"--json"_s});
     QCOMPARE(outcome.code, 0);
     const QList<QJsonObject> records = jsonLines(outcome.out);
     QCOMPARE(records.size(), 5);
@@ -121,14 +106,16 @@ void TestProjectCommand::jsonGivesOneObjectPerRecordInFieldOrder()
 
 void TestProjectCommand::detailTablesShowTheRecordsOfAllTheirMasters()
 {
-    const Outcome outcome = run({u"project"_s, kSample, u"--table"_s, u"cdsZOQ"_s, u"--json"_s});
+    const CommandOutcome outcome =
+        runCommandLine({u"project"_s, kSample, u"--table"_s, u"cdsZOQ"_s, u"--json"_s});
     QStringList owners;
     for (const QJsonObject &record : jsonLines(outcome.out))
         owners.append(record.value(u"MemberID"_s).toString());
     owners.removeDuplicates();
     QCOMPARE(owners, (QStringList{u"M1"_s, u"M5"_s}));
 
-    const Outcome actions = run({u"project"_s, kSample, u"--table"_s, u"cdsMTAct"_s, u"--json"_s});
+    const CommandOutcome actions =
+        runCommandLine({u"project"_s, kSample, u"--table"_s, u"cdsMTAct"_s, u"--json"_s});
     const QList<QJsonObject> records = jsonLines(actions.out);
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0].value(u"AName"_s).toString(), u"Relais keuken"_s);
@@ -138,11 +125,12 @@ void TestProjectCommand::detailTablesShowTheRecordsOfAllTheirMasters()
 
 void TestProjectCommand::aTableWithoutItsFileIsEmpty()
 {
-    const Outcome outcome = run({u"project"_s, kSample, u"--table"_s, u"cdsCUN"_s});
+    const CommandOutcome outcome = runCommandLine({u"project"_s, kSample, u"--table"_s, u"cdsCUN"_s});
     QCOMPARE(outcome.code, 0);
     QVERIFY2(outcome.out.startsWith(kSample + u": cdsCUN, 23 fields, 0 records\n"_s),
              qPrintable(outcome.out));
-    const Outcome json = run({u"project"_s, kSample, u"--table"_s, u"cdsSearch"_s, u"--json"_s});
+    const CommandOutcome json =
+        runCommandLine({u"project"_s, kSample, u"--table"_s, u"cdsSearch"_s, u"--json"_s});
     QCOMPARE(json.code, 0);
     QCOMPARE(json.out, QString());
 }
@@ -169,7 +157,7 @@ void TestProjectCommand::failures()
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     QFETCH(QString, message);
-    const Outcome outcome = run(arguments);
+    const CommandOutcome outcome = runCommandLine(arguments);
     QCOMPARE(outcome.code, code);
     QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
     QVERIFY(outcome.out.isEmpty());
@@ -179,7 +167,8 @@ void TestProjectCommand::aFileThatCannotBeLoadedIsNamed()
 {
     TempProgramDir project;
     project.write(u"KWM.xml"_s, "<DATAPACKET Version=\"2.0\"><METADATA>");
-    const Outcome outcome = run({u"project"_s, project.path(), u"--table"_s, u"cdsMembers"_s});
+    const CommandOutcome outcome =
+        runCommandLine({u"project"_s, project.path(), u"--table"_s, u"cdsMembers"_s});
     QCOMPARE(outcome.code, 1);
     QVERIFY2(
         outcome.err.startsWith(u"nxproject: cannot load %1 into cdsKWM: "_s.arg(project.file(u"KWM.xml"_s))),

@@ -1,4 +1,4 @@
-#include "cli/CommandLine.h"
+#include "CommandOutcome.h"
 
 #include "tests/support/SimulatedServer.h"
 #include "tests/support/TestFiles.h"
@@ -10,17 +10,6 @@
 #include <QFile>
 
 using Group = ProjectStore::Group;
-
-namespace {
-
-struct Outcome
-{
-    int code = 0;
-    QString out;
-    QString err;
-};
-
-} // namespace
 
 using testfiles::readFile;
 using testfiles::writeFile;
@@ -39,7 +28,6 @@ private slots:
     void pushWithoutAProjectFolderFails();
 
 private:
-    Outcome run(const QStringList &arguments);
     QString local(const QString &path) const { return m_dir->path() + u"/LocalDir/"_s + path; }
     QString settings() const { return m_dir->path() + u"/nxs.ini"_s; }
 
@@ -59,15 +47,6 @@ void TestSyncCommands::init()
     ini.writeInteger(u"DataSnap"_s, u"HTTPPort"_s, m_sim->server().httpPort());
 }
 
-Outcome TestSyncCommands::run(const QStringList &arguments)
-{
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.code = CommandLine(out, err).run(QStringList{u"nxproject"_s} + arguments);
-    return outcome;
-}
-
 void TestSyncCommands::pullThenPush()
 {
     QFETCH(bool, http);
@@ -80,7 +59,7 @@ void TestSyncCommands::pullThenPush()
     if (http)
         common.append(u"--http"_s);
 
-    const Outcome pulled = run(QStringList{u"pull"_s, u"P1"_s} + common);
+    const CommandOutcome pulled = runCommandLine(QStringList{u"pull"_s, u"P1"_s} + common);
     QCOMPARE(pulled.code, 0);
     QVERIFY2(pulled.out.contains(
                  u"3 fetched, 0 sent (26 bytes), 49 skipped (0 up to date, 49 absent on the server)"_s),
@@ -90,7 +69,7 @@ void TestSyncCommands::pullThenPush()
     QCOMPARE(readFile(local(u"P1/Touch/Hal/Members.xml"_s)), QByteArray("<hal/>"));
 
     writeFile(local(u"P1/Members.xml"_s), "<members changed/>");
-    const Outcome pushed = run(QStringList{u"push"_s, u"P1"_s} + common);
+    const CommandOutcome pushed = runCommandLine(QStringList{u"push"_s, u"P1"_s} + common);
     QCOMPARE(pushed.code, 0);
     QVERIFY2(pushed.out.contains(u"0 fetched, 3 sent"_s), qPrintable(pushed.out));
     QCOMPARE(readFile(*store.projectFile(u"P1"_s, 1)), QByteArray("<members changed/>"));
@@ -112,7 +91,7 @@ void TestSyncCommands::wrongCommandLinesExitWith2_data()
 void TestSyncCommands::wrongCommandLinesExitWith2()
 {
     QFETCH(QStringList, arguments);
-    const Outcome outcome = run(arguments);
+    const CommandOutcome outcome = runCommandLine(arguments);
     QCOMPARE(outcome.code, 2);
     QVERIFY(outcome.err.contains(u"Usage:"_s));
     QVERIFY(m_sim->calls().isEmpty());
@@ -140,7 +119,7 @@ void TestSyncCommands::failuresExitWith1AndGoToTheSyncLog()
     } else {
         m_sim->faults().cutOff = true;
     }
-    const Outcome outcome = run(
+    const CommandOutcome outcome = runCommandLine(
         {u"pull"_s, u"P1"_s, u"--settings"_s, settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s});
     QCOMPARE(outcome.code, 1);
     const QStringList lines = outcome.err.split(u'\n', Qt::SkipEmptyParts);
@@ -160,7 +139,7 @@ void TestSyncCommands::failuresExitWith1AndGoToTheSyncLog()
 
 void TestSyncCommands::pushWithoutAProjectFolderFails()
 {
-    const Outcome outcome = run(
+    const CommandOutcome outcome = runCommandLine(
         {u"push"_s, u"P9"_s, u"--settings"_s, settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s});
     QCOMPARE(outcome.code, 1);
     QVERIFY2(outcome.err.contains(u"there is no project folder"_s), qPrintable(outcome.err));

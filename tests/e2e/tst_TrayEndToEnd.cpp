@@ -1,14 +1,11 @@
 // The real program as a desktop sees it: its tray item and balloons on the session bus, while it
 // talks to the simulated Norvex server and the simulated maker's web server.
-#include "tests/support/FakeLogind.h"
+#include "tests/support/XcbSession.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/FakeDesktop.h"
-#include "tools/testkit/PrivateBus.h"
-#include "tools/testkit/VirtualDisplay.h"
 #include "tray/link/LinkLogLines.h"
 
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,53 +31,27 @@ private:
     // title and text, otherwise the icon's hint.
     QString trayHint() const;
 
-    std::unique_ptr<PrivateBus> m_systemBus;
-    std::unique_ptr<PrivateBus> m_sessionBus;
-    std::unique_ptr<FakeLogind> m_logind;
+    XcbSession m_session;
     std::unique_ptr<FakeDesktop> m_desktop;
-    std::unique_ptr<VirtualDisplay> m_display;
-    QTemporaryDir m_runtimeDir;
     // Last, so that the program stops before the display and buses it talks to.
     EndToEndRun m_run{QStringLiteral(NX_PROGRAM_PATH), QStringLiteral(NX_SIM_PATH)};
 };
 
 void TestTrayEndToEnd::initTestCase()
 {
-    m_systemBus = std::make_unique<PrivateBus>();
-    QVERIFY2(!m_systemBus->address().isEmpty(), qPrintable(m_systemBus->error()));
-    m_logind = std::make_unique<FakeLogind>(m_systemBus->address());
-    QVERIFY(m_logind->registered());
-    m_sessionBus = std::make_unique<PrivateBus>();
-    QVERIFY2(!m_sessionBus->address().isEmpty(), qPrintable(m_sessionBus->error()));
-    m_desktop = std::make_unique<FakeDesktop>(m_sessionBus->address());
+    QVERIFY2(m_session.start(), qPrintable(m_session.error()));
+    m_desktop = std::make_unique<FakeDesktop>(m_session.sessionBusAddress());
     QVERIFY(m_desktop->registered());
-    // Qt offers a tray only to a program on a real windowing system (xcb): the offscreen platform
-    // never has one, so the program runs on an X server of the test's own.
-    m_display = std::make_unique<VirtualDisplay>();
-    QVERIFY2(!m_display->name().isEmpty(), qPrintable(m_display->error()));
 
     QVERIFY2(m_run.startSimulator({u"--rel"_s, u"3"_s}), qPrintable(m_run.error()));
     QVERIFY2(m_run.installProgram(
                  u"[SDAction]\nGroup=5\nAddress=0\nFunction=Reset\n[Maker]\nURL=%1\n"_s.arg(m_run.webSite())),
              qPrintable(m_run.error()));
 
-    QProcessEnvironment environment = m_run.environment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"DISPLAY"_s, m_display->name());
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    environment.remove(u"XDG_CURRENT_DESKTOP"_s);
-    // libxkbcommon copies X atom names with strndup from buffers without a terminating zero, as
-    // strndup allows; AddressSanitizer's strict string checks would read on to a zero and report it.
-    const QString sanitizer = environment.value(u"ASAN_OPTIONS"_s);
-    environment.insert(u"ASAN_OPTIONS"_s,
-                       sanitizer + (sanitizer.isEmpty() ? u""_s : u":"_s) + u"intercept_strndup=0"_s);
-    environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtimeDir.path());
-    environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, m_systemBus->address());
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_sessionBus->address());
+    const QProcessEnvironment environment = m_session.environmentFor(m_run.environment());
     // Only buses that this test started may be the program's: nothing may reach a real logind
     // or the user's desktop.
-    QVERIFY2(m_systemBus->isOwnAddress(environment.value(u"DBUS_SYSTEM_BUS_ADDRESS"_s)) &&
-                 m_sessionBus->isOwnAddress(environment.value(u"DBUS_SESSION_BUS_ADDRESS"_s)),
+    QVERIFY2(m_session.ownsBusesOf(environment),
              "refusing to run the program against a bus that is not the test's own");
     QVERIFY2(m_run.startProgram(environment), qPrintable(m_run.error()));
 }
