@@ -19,8 +19,7 @@ TableIndex::TableIndex(IndexDef def, std::vector<KeyPart> parts, const DataPacke
 int TableIndex::compareRows(quint32 a, quint32 b) const
 {
     for (const KeyPart &part : m_parts) {
-        const int c = FieldValues::compare(m_data->cell(a, part.column), m_data->cell(b, part.column),
-                                           part.type, part.caseInsensitive);
+        const int c = m_data->compareCells(a, b, part.column, part.caseInsensitive);
         if (c != 0)
             return part.descending ? -c : c;
     }
@@ -47,8 +46,24 @@ std::optional<std::pair<quint32, quint32>> TableIndex::build()
         if (!m_data->isDeleted(row))
             ids.push_back(row);
     }
-    if (!m_parts.empty())
-        std::sort(ids.begin(), ids.end(), [this](quint32 a, quint32 b) { return compareRows(a, b) < 0; });
+    if (!m_parts.empty()) {
+        // Texts are ranked once, so that the sort compares numbers.
+        std::vector<std::vector<quint32>> ranks;
+        for (const KeyPart &part : m_parts)
+            ranks.push_back(m_data->poolRanks(part.column, part.caseInsensitive));
+        const auto compare = [&](quint32 a, quint32 b) {
+            for (std::size_t i = 0; i < m_parts.size(); ++i) {
+                const KeyPart &part = m_parts[i];
+                const int c = m_data->isPooled(part.column)
+                                  ? m_data->compareRanked(a, b, part.column, ranks[i])
+                                  : m_data->compareCells(a, b, part.column, part.caseInsensitive);
+                if (c != 0)
+                    return part.descending ? -c : c;
+            }
+            return a < b ? -1 : (a > b ? 1 : 0);
+        };
+        std::sort(ids.begin(), ids.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+    }
     std::optional<std::pair<quint32, quint32>> duplicate;
     if (unique()) {
         for (std::size_t i = 1; i < ids.size() && !duplicate; ++i) {

@@ -1,5 +1,10 @@
 #include "tables/datapacket/DataPacket.h"
 
+#include "tables/FieldValues.h"
+
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 bool bitOf(const std::vector<std::uint64_t> &bits, quint32 row)
@@ -13,6 +18,11 @@ template <typename T> void store(std::vector<T> &values, quint32 row, T value)
     if (values.size() <= row)
         values.resize(std::size_t(row) + 1);
     values[row] = value;
+}
+
+template <typename T> int order(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 } // namespace
@@ -68,6 +78,63 @@ QVariant DataPacket::cell(quint32 row, int column) const
     return {};
 }
 
+int DataPacket::compareCells(quint32 a, quint32 b, int column, bool caseInsensitive) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    const bool aNull = !bitOf(data.present, a);
+    const bool bNull = !bitOf(data.present, b);
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    switch (data.kind) {
+    case Kind::Int32: // Booleans are stored as 0 and 1
+        return order(data.narrow[a], data.narrow[b]);
+    case Kind::Int64:
+        return order(data.wide[a], data.wide[b]);
+    case Kind::Double:
+        return order(data.real[a], data.real[b]);
+    case Kind::Pooled: {
+        const auto idA = std::size_t(quint32(data.narrow[a]));
+        const auto idB = std::size_t(quint32(data.narrow[b]));
+        if (idA == idB)
+            return 0;
+        return FieldValues::compare(data.pool[idA], data.pool[idB], m_columns[column].type, caseInsensitive);
+    }
+    }
+    return 0;
+}
+
+std::vector<quint32> DataPacket::poolRanks(int column, bool caseInsensitive) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    if (data.kind != Kind::Pooled)
+        return {};
+    const FieldType type = m_columns[column].type;
+    const auto compare = [&](quint32 a, quint32 b) {
+        return FieldValues::compare(data.pool[a], data.pool[b], type, caseInsensitive);
+    };
+    std::vector<quint32> ids(data.pool.size());
+    std::iota(ids.begin(), ids.end(), quint32(0));
+    std::sort(ids.begin(), ids.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+    std::vector<quint32> ranks(data.pool.size());
+    quint32 rank = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0 && compare(ids[i - 1], ids[i]) != 0)
+            ++rank;
+        ranks[ids[i]] = rank;
+    }
+    return ranks;
+}
+
+int DataPacket::compareRanked(quint32 a, quint32 b, int column, const std::vector<quint32> &ranks) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    const bool aNull = !bitOf(data.present, a);
+    const bool bNull = !bitOf(data.present, b);
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    return order(ranks[quint32(data.narrow[a])], ranks[quint32(data.narrow[b])]);
+}
+
 void DataPacket::setPresent(ColumnData &data, quint32 row, bool on)
 {
     const std::size_t word = row / 64;
@@ -106,6 +173,27 @@ void DataPacket::setCell(quint32 row, int column, const QVariant &value)
         store(data.narrow, row, qint32(addToPool(column, value)));
         break;
     }
+    setPresent(data, row, true);
+}
+
+void DataPacket::setInteger(quint32 row, int column, qint32 value)
+{
+    ColumnData &data = m_data[std::size_t(column)];
+    store(data.narrow, row, value);
+    setPresent(data, row, true);
+}
+
+void DataPacket::setWide(quint32 row, int column, qint64 value)
+{
+    ColumnData &data = m_data[std::size_t(column)];
+    store(data.wide, row, value);
+    setPresent(data, row, true);
+}
+
+void DataPacket::setReal(quint32 row, int column, double value)
+{
+    ColumnData &data = m_data[std::size_t(column)];
+    store(data.real, row, value);
     setPresent(data, row, true);
 }
 

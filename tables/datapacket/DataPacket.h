@@ -64,8 +64,22 @@ public:
     QVariant cell(quint32 row, int column) const;
     CellRef cell(quint32 row, int column) { return CellRef(*this, row, column); }
     bool isNull(quint32 row, int column) const;
+    // Orders two cells of a column as FieldValues::compare does, without copying their values: sorting
+    // an index compares cells millions of times.
+    int compareCells(quint32 a, quint32 b, int column, bool caseInsensitive) const;
+    // A rank for every pooled value of a column, in the order of compareCells (equal values share one),
+    // so that a sort compares numbers; empty for a column that is not pooled.
+    std::vector<quint32> poolRanks(int column, bool caseInsensitive) const;
+    // compareCells for a pooled column with the ranks of poolRanks.
+    int compareRanked(quint32 a, quint32 b, int column, const std::vector<quint32> &ranks) const;
     // Stores a value already in the column's type (a null QVariant clears the cell).
     void setCell(quint32 row, int column, const QVariant &value);
+
+    // Stores a value read from a file without a QVariant: setInteger for 8- to 32-bit integers and
+    // Booleans (0 or 1), setWide for 64-bit and unsigned 32-bit integers, setReal for numbers.
+    void setInteger(quint32 row, int column, qint32 value);
+    void setWide(quint32 row, int column, qint64 value);
+    void setReal(quint32 row, int column, double value);
 
     // Pooled columns (texts, dates, times, blobs): a value stored once and shared by many cells.
     bool isPooled(int column) const { return m_data[std::size_t(column)].kind == Kind::Pooled; }
