@@ -50,13 +50,26 @@ void ShowCommand::printJson(ClientTable &table)
                                    {u"type"_s, FieldTypes::name(field->DataType())},
                                    {u"width"_s, field->Size()}});
     m_out << QJsonDocument(QJsonObject{{u"fields"_s, columns}}).toJson(QJsonDocument::Compact) << u"\n"_s;
-    // Written by hand so that the keys keep the order of the fields (QJsonObject sorts them).
+    // Written by hand so that the keys keep the order of the fields (QJsonObject sorts them); the keys
+    // are escaped once.
+    std::vector<QString> keys;
+    for (const Field *field : fields) {
+        QString key;
+        FieldFormat::appendJsonString(key, field->FieldName());
+        keys.push_back(key + u':');
+    }
+    QString line;
     for (table.First(); !table.Eof(); table.Next()) {
-        QStringList members;
-        for (const Field *field : fields)
-            members.append(FieldFormat::jsonText(field->FieldName()) + u':' +
-                           FieldFormat::jsonText(FieldFormat::jsonValue(*field)));
-        m_out << u'{' << members.join(u',') << u"}\n"_s;
+        line.clear();
+        line += u'{';
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i > 0)
+                line += u',';
+            line += keys[i];
+            FieldFormat::appendJson(line, *fields[qsizetype(i)]);
+        }
+        line += u"}\n";
+        m_out << line;
     }
 }
 
