@@ -3,6 +3,7 @@
 #include "tables/FieldValues.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -103,36 +104,35 @@ int DataPacket::compareCells(quint32 a, quint32 b, int column, bool caseInsensit
     return 0;
 }
 
-std::vector<quint32> DataPacket::poolRanks(int column, bool caseInsensitive) const
+std::vector<qint64> DataPacket::sortKeys(int column, bool caseInsensitive) const
 {
     const ColumnData &data = m_data[std::size_t(column)];
-    if (data.kind != Kind::Pooled)
+    if (data.kind != Kind::Int32 && data.kind != Kind::Pooled)
         return {};
-    const FieldType type = m_columns[column].type;
-    const auto compare = [&](quint32 a, quint32 b) {
-        return FieldValues::compare(data.pool[a], data.pool[b], type, caseInsensitive);
-    };
-    std::vector<quint32> ids(data.pool.size());
-    std::iota(ids.begin(), ids.end(), quint32(0));
-    std::sort(ids.begin(), ids.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
-    std::vector<quint32> ranks(data.pool.size());
-    quint32 rank = 0;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0 && compare(ids[i - 1], ids[i]) != 0)
-            ++rank;
-        ranks[ids[i]] = rank;
+    std::vector<qint64> ranks;
+    if (data.kind == Kind::Pooled) {
+        const FieldType type = m_columns[column].type;
+        const auto compare = [&](quint32 a, quint32 b) {
+            return FieldValues::compare(data.pool[a], data.pool[b], type, caseInsensitive);
+        };
+        std::vector<quint32> ids(data.pool.size());
+        std::iota(ids.begin(), ids.end(), quint32(0));
+        std::sort(ids.begin(), ids.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+        ranks.resize(data.pool.size());
+        qint64 rank = 0;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (i > 0 && compare(ids[i - 1], ids[i]) != 0)
+                ++rank;
+            ranks[ids[i]] = rank;
+        }
     }
-    return ranks;
-}
-
-int DataPacket::compareRanked(quint32 a, quint32 b, int column, const std::vector<quint32> &ranks) const
-{
-    const ColumnData &data = m_data[std::size_t(column)];
-    const bool aNull = !bitOf(data.present, a);
-    const bool bNull = !bitOf(data.present, b);
-    if (aNull || bNull)
-        return aNull == bNull ? 0 : (aNull ? -1 : 1);
-    return order(ranks[quint32(data.narrow[a])], ranks[quint32(data.narrow[b])]);
+    std::vector<qint64> keys(m_deleted.size(), std::numeric_limits<qint64>::min());
+    for (quint32 row = 0; row < keys.size(); ++row) {
+        if (!bitOf(data.present, row))
+            continue;
+        keys[row] = data.kind == Kind::Pooled ? ranks[quint32(data.narrow[row])] : qint64(data.narrow[row]);
+    }
+    return keys;
 }
 
 void DataPacket::setPresent(ColumnData &data, quint32 row, bool on)

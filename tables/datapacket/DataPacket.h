@@ -67,11 +67,10 @@ public:
     // Orders two cells of a column as FieldValues::compare does, without copying their values: sorting
     // an index compares cells millions of times.
     int compareCells(quint32 a, quint32 b, int column, bool caseInsensitive) const;
-    // A rank for every pooled value of a column, in the order of compareCells (equal values share one),
-    // so that a sort compares numbers; empty for a column that is not pooled.
-    std::vector<quint32> poolRanks(int column, bool caseInsensitive) const;
-    // compareCells for a pooled column with the ranks of poolRanks.
-    int compareRanked(quint32 a, quint32 b, int column, const std::vector<quint32> &ranks) const;
+    // A number for every row slot that orders the column's cells as compareCells does, nulls lowest and
+    // texts by their rank among the column's values, so that a sort compares numbers; empty for columns
+    // of 64-bit integers and numbers, which compareCells orders as they are.
+    std::vector<qint64> sortKeys(int column, bool caseInsensitive) const;
     // Stores a value already in the column's type (a null QVariant clears the cell).
     void setCell(quint32 row, int column, const QVariant &value);
 

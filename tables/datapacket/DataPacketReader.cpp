@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -249,6 +250,8 @@ QTime parseTime(QStringView text)
 // Repeated values of a column (names, codes, dates) are parsed once and stored once. A column whose
 // values are nearly all different stops looking, so that unique keys cost no lookup table. The test
 // waits for enough values to tell a column of some thousand codes (member ids) from unique keys.
+// The texts seen are kept one after the other in one string, found through an open-addressing table:
+// a lookup is a hash and, mostly, one probe.
 class ValueInterner
 {
 public:
@@ -257,30 +260,68 @@ public:
         if (!m_on)
             return std::nullopt;
         ++m_lookups;
-        const auto it = m_ids.find(text);
-        if (it != m_ids.end())
-            return it->second;
-        if (m_lookups >= kSample && m_ids.size() * 4 > m_lookups * 3) {
+        const std::size_t hash = hashOf(text);
+        for (std::size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].used; i = (i + 1) & m_mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.hash == hash && std::string_view(m_texts).substr(slot.offset, slot.size) == text)
+                return slot.id;
+        }
+        if (m_lookups >= kSample && m_count * 4 > m_lookups * 3) {
             m_on = false;
-            m_ids = {};
+            m_slots = {};
+            m_texts = {};
         }
         return std::nullopt;
     }
+
+    // text must not be known yet.
     void remember(std::string_view text, quint32 id)
     {
-        if (m_on)
-            m_ids.emplace(std::string(text), id);
+        if (!m_on)
+            return;
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        place(Slot{hashOf(text), m_texts.size(), text.size(), id, true});
+        m_texts.append(text);
+        ++m_count;
     }
 
 private:
     static constexpr std::size_t kSample = 16384;
-    // Looks a text up without copying it into a string.
-    struct Hash
+    struct Slot
     {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        std::size_t hash = 0;
+        std::size_t offset = 0; // in m_texts
+        std::size_t size = 0;
+        quint32 id = 0;
+        bool used = false;
     };
-    std::unordered_map<std::string, quint32, Hash, std::equal_to<>> m_ids;
+
+    static std::size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+    void place(const Slot &slot)
+    {
+        std::size_t i = slot.hash & m_mask;
+        while (m_slots[i].used)
+            i = (i + 1) & m_mask;
+        m_slots[i] = slot;
+    }
+
+    void grow()
+    {
+        const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
+        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
+        m_mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.used)
+                place(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two, at most half full
+    std::size_t m_mask = 0;
+    std::string m_texts;
+    std::size_t m_count = 0;
     std::size_t m_lookups = 0;
     bool m_on = true;
 };
