@@ -51,7 +51,8 @@ void TestFieldFormat::fieldsAreWrittenAsJsonDocumentsWriteThem()
     table.FieldByName(u"Big"_s)->setAsLargeInt(std::numeric_limits<qlonglong>::max());
     table.FieldByName(u"On"_s)->setAsBoolean(true);
     table.FieldByName(u"Real"_s)->setAsFloat(0.1);
-    table.FieldByName(u"Stamp"_s)->setAsDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 7), Qt::UTC));
+    table.FieldByName(u"Stamp"_s)
+        ->setAsDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 7), Qt::UTC));
     table.Post();
     int records = 0;
     for (table.First(); !table.Eof(); table.Next(), ++records) {

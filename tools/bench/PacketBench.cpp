@@ -156,7 +156,8 @@ int resave(const QString &tableName, const QString &fileName, const QString &out
 
 int usage()
 {
-    std::fprintf(stderr, "usage: nxbench-packets generate DIR [ACTIONS] | qxml FILE | resave TABLE FILE OUT\n");
+    std::fprintf(stderr,
+                 "usage: nxbench-packets generate DIR [ACTIONS] | qxml FILE | resave TABLE FILE OUT\n");
     return 2;
 }
 
