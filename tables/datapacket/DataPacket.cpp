@@ -243,7 +243,30 @@ void DataPacket::deleteRow(quint32 row)
 
 void DataPacket::reserveRows(quint32 rows)
 {
+    const std::size_t sofar = m_deleted.size();
     m_deleted.reserve(rows);
+    if (sofar == 0 || rows <= sofar)
+        return;
+    for (ColumnData &data : m_data) {
+        if (data.present.empty())
+            continue;
+        data.present.reserve(rows / 64 + 1);
+        switch (data.kind) {
+        case Kind::Int32:
+            data.narrow.reserve(rows);
+            break;
+        case Kind::Int64:
+            data.wide.reserve(rows);
+            break;
+        case Kind::Double:
+            data.real.reserve(rows);
+            break;
+        case Kind::Pooled:
+            data.narrow.reserve(rows);
+            data.pool.reserve(data.pool.size() * rows / sofar);
+            break;
+        }
+    }
 }
 
 void DataPacket::keepRows(const std::vector<quint32> &rows)

@@ -90,6 +90,8 @@ public:
     // Removes the last row appended (a refused insert).
     void dropLastRow();
     void deleteRow(quint32 row);
+    // Makes room for that many rows in all, their values as frequent as in the rows so far: a column
+    // that holds no value yet gets none, a pool grows in proportion.
     void reserveRows(quint32 rows);
     // Keeps the rows listed, in that order, as rows 0, 1, ...; the others are dropped.
     void keepRows(const std::vector<quint32> &rows);

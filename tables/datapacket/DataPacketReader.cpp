@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <set>
@@ -488,8 +489,22 @@ private:
             pugi::xml_document block;
             parseInto(block, buffer, from, kParseOptions | pugi::parse_fragment);
             readRows(block);
+            if (from == m_bodyStart && to < m_bodyEnd)
+                reserveLikeFirstBlock(to - from);
             from = to;
         }
+    }
+
+    // The rows of the first block tell how many the whole body holds, about: room is made for a few more,
+    // so that the columns grow without copying. Room not used costs address space, not memory.
+    void reserveLikeFirstBlock(qsizetype blockBytes)
+    {
+        const double rows =
+            double(m_packet->rowSlots()) * double(m_bodyEnd - m_bodyStart) / double(blockBytes);
+        const auto estimate =
+            quint32(std::min(rows * 1.1 + 64, double(std::numeric_limits<quint32>::max() / 2)));
+        m_packet->reserveRows(estimate);
+        m_rowStates.reserve(estimate);
     }
 
     void releaseUpTo(qsizetype offset) const
