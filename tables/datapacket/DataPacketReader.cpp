@@ -262,16 +262,15 @@ public:
             return std::nullopt;
         ++m_lookups;
         const std::size_t hash = hashOf(text);
-        for (std::size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].used; i = (i + 1) & m_mask) {
+        const auto tag = quint32(hash >> 32);
+        for (std::size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].id != kFree;
+             i = (i + 1) & m_mask) {
             const Slot &slot = m_slots[i];
-            if (slot.hash == hash && std::string_view(m_texts).substr(slot.offset, slot.size) == text)
+            if (slot.tag == tag && std::string_view(m_texts).substr(slot.offset, slot.size) == text)
                 return slot.id;
         }
-        if (m_lookups >= kSample && m_count * 4 > m_lookups * 3) {
-            m_on = false;
-            m_slots = {};
-            m_texts = {};
-        }
+        if (m_lookups >= kSample && m_count * 4 > m_lookups * 3)
+            stop();
         return std::nullopt;
     }
 
@@ -280,30 +279,44 @@ public:
     {
         if (!m_on)
             return;
+        // Offsets and sizes are kept in 32 bits, ids below kFree.
+        if (m_texts.size() + text.size() >= kFree || id >= kFree) {
+            stop();
+            return;
+        }
         if ((m_count + 1) * 2 > m_slots.size())
             grow();
-        place(Slot{hashOf(text), m_texts.size(), text.size(), id, true});
+        const std::size_t hash = hashOf(text);
+        place(Slot{quint32(hash >> 32), quint32(m_texts.size()), quint32(text.size()), id}, hash);
         m_texts.append(text);
         ++m_count;
     }
 
 private:
     static constexpr std::size_t kSample = 16384;
+    static constexpr quint32 kFree = std::numeric_limits<quint32>::max();
+    // Sixteen bytes, so that a table of some thousand values stays in the cache.
     struct Slot
     {
-        std::size_t hash = 0;
-        std::size_t offset = 0; // in m_texts
-        std::size_t size = 0;
-        quint32 id = 0;
-        bool used = false;
+        quint32 tag = 0;    // the upper half of the hash
+        quint32 offset = 0; // in m_texts
+        quint32 size = 0;
+        quint32 id = kFree;
     };
 
     static std::size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
-    void place(const Slot &slot)
+    void stop()
     {
-        std::size_t i = slot.hash & m_mask;
-        while (m_slots[i].used)
+        m_on = false;
+        m_slots = {};
+        m_texts = {};
+    }
+
+    void place(const Slot &slot, std::size_t hash)
+    {
+        std::size_t i = hash & m_mask;
+        while (m_slots[i].id != kFree)
             i = (i + 1) & m_mask;
         m_slots[i] = slot;
     }
@@ -314,8 +327,8 @@ private:
         const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
         m_mask = m_slots.size() - 1;
         for (const Slot &slot : old) {
-            if (slot.used)
-                place(slot);
+            if (slot.id != kFree)
+                place(slot, hashOf(std::string_view(m_texts).substr(slot.offset, slot.size)));
         }
     }
 
@@ -667,11 +680,17 @@ private:
             m_changeLog.push_back({numbers[i], numbers[i + 1], numbers[i + 2]});
     }
 
-    int columnOf(const pugi::xml_node &row, std::string_view name, int expected) const
+    int columnOf(const pugi::xml_node &row, const char *attributeName, int expected) const
     {
-        // Delphi writes the attributes in column order, so the next column is nearly always it.
-        if (std::size_t(expected) < m_attrNames.size() && m_attrNames[std::size_t(expected)] == name)
-            return expected;
+        // Delphi writes the attributes in column order, so the next column is nearly always it; that is
+        // checked without measuring the name first.
+        if (std::size_t(expected) < m_attrNames.size()) {
+            const std::string &next = m_attrNames[std::size_t(expected)];
+            if (std::strncmp(attributeName, next.data(), next.size()) == 0 &&
+                attributeName[next.size()] == '\0')
+                return expected;
+        }
+        const std::string_view name = viewOf(attributeName);
         if (name == "RowState")
             return -1;
         const auto it = m_columnOfAttr.find(std::string(name));
@@ -695,16 +714,16 @@ private:
             int rowState = 0;
             int expected = 0;
             for (const pugi::xml_attribute &attribute : rowNode.attributes()) {
-                const std::string_view name = viewOf(attribute.name());
                 const std::string_view value = viewOf(attribute.value());
-                const int column = columnOf(rowNode, name, expected);
+                const int column = columnOf(rowNode, attribute.name(), expected);
                 if (column < 0) {
                     if (!parseInteger(value, rowState))
                         fail(rowNode, u"RowState '%1' is not a number"_s.arg(textOf(value)));
                     continue;
                 }
                 if (m_setInRow[std::size_t(column)] == stamp)
-                    fail(rowNode, u"ROW holds the attribute '%1' twice"_s.arg(textOf(name)));
+                    fail(rowNode,
+                         u"ROW holds the attribute '%1' twice"_s.arg(textOf(viewOf(attribute.name()))));
                 m_setInRow[std::size_t(column)] = stamp;
                 expected = column + 1;
                 storeValue(rowNode, row, column, value, columns[column]);
