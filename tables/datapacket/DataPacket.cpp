@@ -40,9 +40,25 @@ DataPacket::DataPacket(QList<FieldDef> columns) : m_columns(std::move(columns))
             data.kind = Kind::Int64;
         else if (type == QMetaType::fromType<double>())
             data.kind = Kind::Double;
+        else if (type == QMetaType::fromType<QString>())
+            data.kind = Kind::Text;
         else
             data.kind = Kind::Pooled;
+        if (data.kind == Kind::Text)
+            data.starts.push_back(0);
     }
+}
+
+QStringView DataPacket::textOf(const ColumnData &data, quint32 id)
+{
+    const std::size_t begin = data.starts[id];
+    return QStringView(data.chars.data() + begin, qsizetype(data.starts[std::size_t(id) + 1] - begin));
+}
+
+QStringView DataPacket::text(quint32 row, int column) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    return textOf(data, quint32(data.narrow[row]));
 }
 
 int DataPacket::columnIndex(QStringView name) const
@@ -73,6 +89,8 @@ QVariant DataPacket::cell(quint32 row, int column) const
         return QVariant(qlonglong(data.wide[row]));
     case Kind::Double:
         return QVariant(data.real[row]);
+    case Kind::Text:
+        return QVariant(textOf(data, quint32(data.narrow[row])).toString());
     case Kind::Pooled:
         return data.pool[std::size_t(quint32(data.narrow[row]))];
     }
@@ -93,6 +111,15 @@ int DataPacket::compareCells(quint32 a, quint32 b, int column, bool caseInsensit
         return order(data.wide[a], data.wide[b]);
     case Kind::Double:
         return order(data.real[a], data.real[b]);
+    case Kind::Text: {
+        const auto idA = quint32(data.narrow[a]);
+        const auto idB = quint32(data.narrow[b]);
+        if (idA == idB)
+            return 0;
+        const int c = textOf(data, idA).compare(textOf(data, idB),
+                                                caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     case Kind::Pooled: {
         const auto idA = std::size_t(quint32(data.narrow[a]));
         const auto idB = std::size_t(quint32(data.narrow[b]));
@@ -107,18 +134,23 @@ int DataPacket::compareCells(quint32 a, quint32 b, int column, bool caseInsensit
 std::vector<qint64> DataPacket::sortKeys(int column, bool caseInsensitive) const
 {
     const ColumnData &data = m_data[std::size_t(column)];
-    if (data.kind != Kind::Int32 && data.kind != Kind::Pooled)
+    if (data.kind != Kind::Int32 && data.kind != Kind::Text && data.kind != Kind::Pooled)
         return {};
     std::vector<qint64> ranks;
-    if (data.kind == Kind::Pooled) {
+    if (data.kind != Kind::Int32) {
         const FieldType type = m_columns[column].type;
         const auto compare = [&](quint32 a, quint32 b) {
+            if (data.kind == Kind::Text) {
+                const int c = textOf(data, a).compare(textOf(data, b), caseInsensitive ? Qt::CaseInsensitive
+                                                                                       : Qt::CaseSensitive);
+                return c < 0 ? -1 : (c > 0 ? 1 : 0);
+            }
             return FieldValues::compare(data.pool[a], data.pool[b], type, caseInsensitive);
         };
-        std::vector<quint32> ids(data.pool.size());
+        std::vector<quint32> ids(data.kind == Kind::Text ? data.starts.size() - 1 : data.pool.size());
         std::iota(ids.begin(), ids.end(), quint32(0));
         std::sort(ids.begin(), ids.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
-        ranks.resize(data.pool.size());
+        ranks.resize(ids.size());
         qint64 rank = 0;
         for (std::size_t i = 0; i < ids.size(); ++i) {
             if (i > 0 && compare(ids[i - 1], ids[i]) != 0)
@@ -130,7 +162,7 @@ std::vector<qint64> DataPacket::sortKeys(int column, bool caseInsensitive) const
     for (quint32 row = 0; row < keys.size(); ++row) {
         if (!bitOf(data.present, row))
             continue;
-        keys[row] = data.kind == Kind::Pooled ? ranks[quint32(data.narrow[row])] : qint64(data.narrow[row]);
+        keys[row] = data.kind == Kind::Int32 ? qint64(data.narrow[row]) : ranks[quint32(data.narrow[row])];
     }
     return keys;
 }
@@ -166,6 +198,12 @@ void DataPacket::setCell(quint32 row, int column, const QVariant &value)
     case Kind::Double:
         store(data.real, row, value.toDouble());
         break;
+    case Kind::Text:
+        // A post writes back every column: an unchanged value keeps its place.
+        if (bitOf(data.present, row) && textOf(data, quint32(data.narrow[row])) == value.toString())
+            return;
+        store(data.narrow, row, qint32(addToPool(column, value)));
+        break;
     case Kind::Pooled:
         // A post writes back every column: an unchanged value keeps its place in the pool.
         if (bitOf(data.present, row) && data.pool[std::size_t(quint32(data.narrow[row]))] == value)
@@ -197,11 +235,17 @@ void DataPacket::setReal(quint32 row, int column, double value)
     setPresent(data, row, true);
 }
 
-quint32 DataPacket::addToPool(int column, QVariant value)
+quint32 DataPacket::addToPool(int column, const QVariant &value)
 {
-    std::vector<QVariant> &pool = m_data[std::size_t(column)].pool;
-    pool.push_back(std::move(value));
-    return quint32(pool.size() - 1);
+    ColumnData &data = m_data[std::size_t(column)];
+    if (data.kind == Kind::Text) {
+        const QString text = value.toString();
+        data.chars.insert(data.chars.end(), text.utf16(), text.utf16() + text.size());
+        data.starts.push_back(data.chars.size());
+        return quint32(data.starts.size() - 2);
+    }
+    data.pool.push_back(value);
+    return quint32(data.pool.size() - 1);
 }
 
 void DataPacket::setPooled(quint32 row, int column, quint32 poolId)
@@ -261,6 +305,11 @@ void DataPacket::reserveRows(quint32 rows)
         case Kind::Double:
             data.real.reserve(rows);
             break;
+        case Kind::Text:
+            data.narrow.reserve(rows);
+            data.starts.reserve(data.starts.size() * rows / sofar);
+            data.chars.reserve(data.chars.size() * rows / sofar);
+            break;
         case Kind::Pooled:
             data.narrow.reserve(rows);
             data.pool.reserve(data.pool.size() * rows / sofar);
@@ -274,6 +323,8 @@ void DataPacket::keepRows(const std::vector<quint32> &rows)
     for (ColumnData &data : m_data) {
         ColumnData kept;
         kept.kind = data.kind;
+        kept.chars = std::move(data.chars);
+        kept.starts = std::move(data.starts);
         kept.pool = std::move(data.pool);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const quint32 from = rows[i];
@@ -282,6 +333,7 @@ void DataPacket::keepRows(const std::vector<quint32> &rows)
             const auto to = quint32(i);
             switch (data.kind) {
             case Kind::Int32:
+            case Kind::Text:
             case Kind::Pooled:
                 store(kept.narrow, to, data.narrow[from]);
                 break;
@@ -306,6 +358,7 @@ std::size_t DataPacket::storageBytes() const
     for (const ColumnData &data : m_data) {
         bytes += data.present.capacity() * sizeof(std::uint64_t) + data.narrow.capacity() * sizeof(qint32) +
                  data.wide.capacity() * sizeof(qint64) + data.real.capacity() * sizeof(double) +
+                 data.chars.capacity() * sizeof(char16_t) + data.starts.capacity() * sizeof(std::size_t) +
                  data.pool.capacity() * sizeof(QVariant);
         for (const QVariant &value : data.pool) {
             if (value.metaType() == QMetaType::fromType<QString>())
