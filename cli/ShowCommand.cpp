@@ -83,17 +83,13 @@ void ShowCommand::printTable(const QString &file, ClientTable &table)
             m_out << u"("_s << field->Size() << u")"_s;
         m_out << u"\n"_s;
     }
-    std::vector<QStringList> rows;
+    // Two passes, so that the cells need not all be held to size the columns.
     std::vector<qsizetype> widths;
     for (const Field *field : fields)
         widths.push_back(std::min(field->FieldName().size(), FieldFormat::kMaxCellWidth));
     for (table.First(); !table.Eof(); table.Next()) {
-        QStringList cells;
-        for (std::size_t i = 0; i < std::size_t(fields.size()); ++i) {
-            cells.append(FieldFormat::cellText(*fields[qsizetype(i)]));
-            widths[i] = std::max(widths[i], cells.back().size());
-        }
-        rows.push_back(cells);
+        for (std::size_t i = 0; i < std::size_t(fields.size()); ++i)
+            widths[i] = std::max(widths[i], FieldFormat::cellText(*fields[qsizetype(i)]).size());
     }
     const auto line = [&](const QStringList &cells) {
         QStringList padded;
@@ -110,6 +106,10 @@ void ShowCommand::printTable(const QString &file, ClientTable &table)
     for (const qsizetype width : widths)
         rule.append(QString(width, u'-'));
     line(rule);
-    for (const QStringList &cells : rows)
+    for (table.First(); !table.Eof(); table.Next()) {
+        QStringList cells;
+        for (const Field *field : fields)
+            cells.append(FieldFormat::cellText(*field));
         line(cells);
+    }
 }
