@@ -1,7 +1,5 @@
 #include "tables/TableIndex.h"
 
-#include "tables/FieldValues.h"
-
 #include <algorithm>
 #include <tuple>
 
@@ -31,8 +29,7 @@ int TableIndex::compareToProbe(quint32 row, const QVariant *probe, std::size_t p
 {
     for (std::size_t i = 0; i < partCount && i < m_parts.size(); ++i) {
         const KeyPart &part = m_parts[i];
-        const int c =
-            FieldValues::compare(m_data->cell(row, part.column), probe[i], part.type, part.caseInsensitive);
+        const int c = m_data->compareCellTo(row, part.column, probe[i], part.caseInsensitive);
         if (c != 0)
             return part.descending ? -c : c;
     }

@@ -131,6 +131,19 @@ int DataPacket::compareCells(quint32 a, quint32 b, int column, bool caseInsensit
     return 0;
 }
 
+int DataPacket::compareCellTo(quint32 row, int column, const QVariant &value, bool caseInsensitive) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    if (data.kind == Kind::Text && bitOf(data.present, row) &&
+        value.metaType() == QMetaType::fromType<QString>()) {
+        const int c = textOf(data, quint32(data.narrow[row]))
+                          .compare(*static_cast<const QString *>(value.constData()),
+                                   caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return FieldValues::compare(cell(row, column), value, m_columns[column].type, caseInsensitive);
+}
+
 std::vector<qint64> DataPacket::sortKeys(int column, bool caseInsensitive) const
 {
     const ColumnData &data = m_data[std::size_t(column)];

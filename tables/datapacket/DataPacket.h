@@ -71,6 +71,9 @@ public:
     // Orders two cells of a column as FieldValues::compare does, without copying their values: sorting
     // an index compares cells millions of times.
     int compareCells(quint32 a, quint32 b, int column, bool caseInsensitive) const;
+    // Orders a cell against a value already in the column's type, as FieldValues::compare does; a text
+    // is compared where it is kept.
+    int compareCellTo(quint32 row, int column, const QVariant &value, bool caseInsensitive) const;
     // A number for every row slot that orders the column's cells as compareCells does, nulls lowest and
     // texts by their rank among the column's values, so that a sort compares numbers; empty for columns
     // of 64-bit integers and numbers, which compareCells orders as they are.
