@@ -29,9 +29,7 @@ bool ClientTable::visible(quint32 id) const
     if (!m_masterUsesIndex && !m_detailColumns.empty()) {
         if (const ClientTable *master = activeMaster()) {
             for (std::size_t i = 0; i < m_detailColumns.size(); ++i) {
-                const FieldDef &column = m_data->columns()[m_detailColumns[i]];
-                if (FieldValues::compare(std::as_const(*m_data).cell(id, m_detailColumns[i]),
-                                         masterKey(*master, i), column.type, false) != 0)
+                if (m_data->compareCellTo(id, m_detailColumns[i], masterKey(*master, i), false) != 0)
                     return false;
             }
         }
