@@ -22,9 +22,11 @@ constexpr int kMembers = 10000;
 constexpr int kActionTables = 8;
 constexpr int kActionsPerTable = 25000;
 
+// Blocks from the heap and the large ones that malloc maps on their own (column arrays are).
 std::size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 QString memberId(int i)
