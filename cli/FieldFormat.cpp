@@ -50,4 +50,78 @@ QString jsonText(const QJsonValue &value)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+void appendJsonString(QString &out, QStringView text)
+{
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    const auto escape = [&](char16_t c) {
+        out += u"\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += QChar(kHex[(c >> shift) & 0xF]);
+    };
+    out += u'"';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'"':
+            out += u"\\\"";
+            continue;
+        case u'\\':
+            out += u"\\\\";
+            continue;
+        case u'\b':
+            out += u"\\b";
+            continue;
+        case u'\f':
+            out += u"\\f";
+            continue;
+        case u'\n':
+            out += u"\\n";
+            continue;
+        case u'\r':
+            out += u"\\r";
+            continue;
+        case u'\t':
+            out += u"\\t";
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20) {
+            escape(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += text.sliced(i, 2);
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            // Half a pair is no character: JSON writes its code unit.
+            escape(c);
+        } else {
+            out += QChar(c);
+        }
+    }
+    out += u'"';
+}
+
+void appendJson(QString &out, const Field &field)
+{
+    const QVariant value = field.Value();
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+        out += u"null";
+        return;
+    case QMetaType::Bool:
+        out += value.toBool() ? u"true" : u"false";
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += QString::number(value.toLongLong());
+        return;
+    case QMetaType::QString:
+        appendJsonString(out, *static_cast<const QString *>(value.constData()));
+        return;
+    default:
+        out += jsonText(jsonValue(field));
+        return;
+    }
+}
+
 } // namespace FieldFormat

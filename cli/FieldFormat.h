@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringView>
 
 class Field;
 
@@ -17,5 +18,10 @@ QString cellText(const Field &field);
 QJsonValue jsonValue(const Field &field);
 // One JSON value as text.
 QString jsonText(const QJsonValue &value);
+// Appends the text of jsonValue(field), as jsonText writes it, without building a JSON document for
+// every value: nxproject writes millions of them.
+void appendJson(QString &out, const Field &field);
+// Appends a string as a JSON string, as jsonText writes it.
+void appendJsonString(QString &out, QStringView text);
 
 } // namespace FieldFormat

@@ -50,13 +50,26 @@ void ShowCommand::printJson(ClientTable &table)
                                    {u"type"_s, FieldTypes::name(field->DataType())},
                                    {u"width"_s, field->Size()}});
     m_out << QJsonDocument(QJsonObject{{u"fields"_s, columns}}).toJson(QJsonDocument::Compact) << u"\n"_s;
-    // Written by hand so that the keys keep the order of the fields (QJsonObject sorts them).
+    // Written by hand so that the keys keep the order of the fields (QJsonObject sorts them); the keys
+    // are escaped once.
+    std::vector<QString> keys;
+    for (const Field *field : fields) {
+        QString key;
+        FieldFormat::appendJsonString(key, field->FieldName());
+        keys.push_back(key + u':');
+    }
+    QString line;
     for (table.First(); !table.Eof(); table.Next()) {
-        QStringList members;
-        for (const Field *field : fields)
-            members.append(FieldFormat::jsonText(field->FieldName()) + u':' +
-                           FieldFormat::jsonText(FieldFormat::jsonValue(*field)));
-        m_out << u'{' << members.join(u',') << u"}\n"_s;
+        line.clear();
+        line += u'{';
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i > 0)
+                line += u',';
+            line += keys[i];
+            FieldFormat::appendJson(line, *fields[qsizetype(i)]);
+        }
+        line += u"}\n";
+        m_out << line;
     }
 }
 
@@ -70,17 +83,13 @@ void ShowCommand::printTable(const QString &file, ClientTable &table)
             m_out << u"("_s << field->Size() << u")"_s;
         m_out << u"\n"_s;
     }
-    std::vector<QStringList> rows;
+    // Two passes, so that the cells need not all be held to size the columns.
     std::vector<qsizetype> widths;
     for (const Field *field : fields)
         widths.push_back(std::min(field->FieldName().size(), FieldFormat::kMaxCellWidth));
     for (table.First(); !table.Eof(); table.Next()) {
-        QStringList cells;
-        for (std::size_t i = 0; i < std::size_t(fields.size()); ++i) {
-            cells.append(FieldFormat::cellText(*fields[qsizetype(i)]));
-            widths[i] = std::max(widths[i], cells.back().size());
-        }
-        rows.push_back(cells);
+        for (std::size_t i = 0; i < std::size_t(fields.size()); ++i)
+            widths[i] = std::max(widths[i], FieldFormat::cellText(*fields[qsizetype(i)]).size());
     }
     const auto line = [&](const QStringList &cells) {
         QStringList padded;
@@ -97,6 +106,10 @@ void ShowCommand::printTable(const QString &file, ClientTable &table)
     for (const qsizetype width : widths)
         rule.append(QString(width, u'-'));
     line(rule);
-    for (const QStringList &cells : rows)
+    for (table.First(); !table.Eof(); table.Next()) {
+        QStringList cells;
+        for (const Field *field : fields)
+            cells.append(FieldFormat::cellText(*field));
         line(cells);
+    }
 }

@@ -29,9 +29,7 @@ bool ClientTable::visible(quint32 id) const
     if (!m_masterUsesIndex && !m_detailColumns.empty()) {
         if (const ClientTable *master = activeMaster()) {
             for (std::size_t i = 0; i < m_detailColumns.size(); ++i) {
-                const FieldDef &column = m_data->columns()[m_detailColumns[i]];
-                if (FieldValues::compare(std::as_const(*m_data).cell(id, m_detailColumns[i]),
-                                         masterKey(*master, i), column.type, false) != 0)
+                if (m_data->compareCellTo(id, m_detailColumns[i], masterKey(*master, i), false) != 0)
                     return false;
             }
         }
@@ -257,18 +255,17 @@ bool ClientTable::FindPrefix(const QString &prefix)
                          u"%1 needs an active index on a text field for a prefix search"_s.arg(Name()));
     const TableIndex::KeyPart part = index.parts().front();
     const Qt::CaseSensitivity cs = part.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // The texts are read where the packet keeps them.
     const auto startsWith = [&](quint32 row) {
-        const QVariant &v = m_data->cell(row, part.column);
-        return v.isValid() && FieldValues::textOf(v).startsWith(prefix, cs);
+        return !m_data->isNull(row, part.column) && m_data->text(row, part.column).startsWith(prefix, cs);
     };
     // Keys that begin with the prefix form one run in either direction of the order.
     const std::size_t first = index.partitionPoint([&](quint32 row) {
         if (startsWith(row))
             return false;
-        const QVariant &v = m_data->cell(row, part.column);
-        if (!v.isValid())
+        if (m_data->isNull(row, part.column))
             return !part.descending;
-        const int c = QString::compare(FieldValues::textOf(v), prefix, cs);
+        const int c = m_data->text(row, part.column).compare(prefix, cs);
         return part.descending ? c > 0 : c < 0;
     });
     return moveToFirstVisibleInRun(first, startsWith);

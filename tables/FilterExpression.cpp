@@ -329,6 +329,26 @@ private:
     std::size_t m_pos = 0;
 };
 
+// Whether the comparison holds for a result of FieldValues::compare.
+bool holds(Node::Op op, int c)
+{
+    switch (op) {
+    case Node::Op::Eq:
+        return c == 0;
+    case Node::Op::Ne:
+        return c != 0;
+    case Node::Op::Lt:
+        return c < 0;
+    case Node::Op::Gt:
+        return c > 0;
+    case Node::Op::Le:
+        return c <= 0;
+    case Node::Op::Ge:
+        return c >= 0;
+    }
+    return false;
+}
+
 bool evaluate(const Node &node, const DataPacket &data, quint32 row)
 {
     switch (node.kind) {
@@ -345,31 +365,31 @@ bool evaluate(const Node &node, const DataPacket &data, quint32 row)
     case Node::Kind::Compare:
         break;
     }
+    const Qt::CaseSensitivity cs = node.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (node.otherColumn < 0 && FieldTypes::isText(node.type) &&
+        FieldTypes::isText(data.columns()[node.column].type) &&
+        node.constant.metaType() == QMetaType::fromType<QString>()) {
+        // A text column against a text: read where the packet keeps it.
+        if (data.isNull(row, node.column))
+            return false;
+        const QStringView text = data.text(row, node.column);
+        const QString &constant = FieldValues::textOf(node.constant);
+        if (node.prefix) {
+            const bool starts = text.startsWith(constant, cs);
+            return node.op == Node::Op::Eq ? starts : !starts;
+        }
+        const int c = text.compare(constant, cs);
+        return holds(node.op, c < 0 ? -1 : (c > 0 ? 1 : 0));
+    }
     const QVariant value = data.cell(row, node.column);
     const QVariant other = node.otherColumn >= 0 ? data.cell(row, node.otherColumn) : node.constant;
     if (!value.isValid() || !other.isValid())
         return false;
     if (node.prefix) {
-        const bool starts = FieldValues::textOf(value).startsWith(
-            FieldValues::textOf(other), node.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const bool starts = FieldValues::textOf(value).startsWith(FieldValues::textOf(other), cs);
         return node.op == Node::Op::Eq ? starts : !starts;
     }
-    const int c = FieldValues::compare(value, other, node.type, node.caseInsensitive);
-    switch (node.op) {
-    case Node::Op::Eq:
-        return c == 0;
-    case Node::Op::Ne:
-        return c != 0;
-    case Node::Op::Lt:
-        return c < 0;
-    case Node::Op::Gt:
-        return c > 0;
-    case Node::Op::Le:
-        return c <= 0;
-    case Node::Op::Ge:
-        return c >= 0;
-    }
-    return false;
+    return holds(node.op, FieldValues::compare(value, other, node.type, node.caseInsensitive));
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "tables/TableIndex.h"
 
-#include "tables/FieldValues.h"
-
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -19,8 +18,7 @@ TableIndex::TableIndex(IndexDef def, std::vector<KeyPart> parts, const DataPacke
 int TableIndex::compareRows(quint32 a, quint32 b) const
 {
     for (const KeyPart &part : m_parts) {
-        const int c = FieldValues::compare(m_data->cell(a, part.column), m_data->cell(b, part.column),
-                                           part.type, part.caseInsensitive);
+        const int c = m_data->compareCells(a, b, part.column, part.caseInsensitive);
         if (c != 0)
             return part.descending ? -c : c;
     }
@@ -31,12 +29,57 @@ int TableIndex::compareToProbe(quint32 row, const QVariant *probe, std::size_t p
 {
     for (std::size_t i = 0; i < partCount && i < m_parts.size(); ++i) {
         const KeyPart &part = m_parts[i];
-        const int c =
-            FieldValues::compare(m_data->cell(row, part.column), probe[i], part.type, part.caseInsensitive);
+        const int c = m_data->compareCellTo(row, part.column, probe[i], part.caseInsensitive);
         if (c != 0)
             return part.descending ? -c : c;
     }
     return 0;
+}
+
+void TableIndex::sortRows(std::vector<quint32> &ids) const
+{
+    // Sorting compares keys millions of times: each is worked out once a row where it can be.
+    std::vector<std::vector<qint64>> keys;
+    for (const KeyPart &part : m_parts)
+        keys.push_back(m_data->sortKeys(part.column, part.caseInsensitive));
+    const bool allKeyed = std::none_of(keys.begin(), keys.end(), [](const auto &key) { return key.empty(); });
+    if (allKeyed && m_parts.size() <= 2) {
+        // The common case (one or two integer or text parts) sorts the keys themselves, side by side,
+        // rather than looking them up for every comparison. ~key reverses the order of a descending part.
+        struct Entry
+        {
+            qint64 first;
+            qint64 second;
+            quint32 id;
+        };
+        const auto keyOf = [&](std::size_t part, quint32 id) {
+            const qint64 key = keys[part][id];
+            return m_parts[part].descending ? ~key : key;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(ids.size());
+        for (const quint32 id : ids)
+            entries.push_back({keyOf(0, id), m_parts.size() > 1 ? keyOf(1, id) : 0, id});
+        keys = {};
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            return std::tie(a.first, a.second, a.id) < std::tie(b.first, b.second, b.id);
+        });
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            ids[i] = entries[i].id;
+        return;
+    }
+    const auto compare = [&](quint32 a, quint32 b) {
+        for (std::size_t i = 0; i < m_parts.size(); ++i) {
+            const KeyPart &part = m_parts[i];
+            const std::vector<qint64> &key = keys[i];
+            const int c = key.empty() ? m_data->compareCells(a, b, part.column, part.caseInsensitive)
+                                      : (key[a] < key[b] ? -1 : (key[b] < key[a] ? 1 : 0));
+            if (c != 0)
+                return part.descending ? -c : c;
+        }
+        return a < b ? -1 : (a > b ? 1 : 0);
+    };
+    std::sort(ids.begin(), ids.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
 }
 
 std::optional<std::pair<quint32, quint32>> TableIndex::build()
@@ -48,7 +91,7 @@ std::optional<std::pair<quint32, quint32>> TableIndex::build()
             ids.push_back(row);
     }
     if (!m_parts.empty())
-        std::sort(ids.begin(), ids.end(), [this](quint32 a, quint32 b) { return compareRows(a, b) < 0; });
+        sortRows(ids);
     std::optional<std::pair<quint32, quint32>> duplicate;
     if (unique()) {
         for (std::size_t i = 1; i < ids.size() && !duplicate; ++i) {

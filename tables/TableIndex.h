@@ -52,6 +52,8 @@ public:
 
 private:
     int compareRows(quint32 a, quint32 b) const;
+    // Sorts row ids by the key parts and then by id.
+    void sortRows(std::vector<quint32> &ids) const;
     // The first rank where lessThan(row) is false.
     template <typename Pred> std::size_t firstNot(Pred lessThan) const;
     std::pair<std::size_t, std::size_t> locate(std::size_t rank) const;

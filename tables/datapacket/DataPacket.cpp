@@ -1,5 +1,11 @@
 #include "tables/datapacket/DataPacket.h"
 
+#include "tables/FieldValues.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
 namespace {
 
 bool bitOf(const std::vector<std::uint64_t> &bits, quint32 row)
@@ -13,6 +19,11 @@ template <typename T> void store(std::vector<T> &values, quint32 row, T value)
     if (values.size() <= row)
         values.resize(std::size_t(row) + 1);
     values[row] = value;
+}
+
+template <typename T> int order(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 } // namespace
@@ -29,9 +40,25 @@ DataPacket::DataPacket(QList<FieldDef> columns) : m_columns(std::move(columns))
             data.kind = Kind::Int64;
         else if (type == QMetaType::fromType<double>())
             data.kind = Kind::Double;
+        else if (type == QMetaType::fromType<QString>())
+            data.kind = Kind::Text;
         else
             data.kind = Kind::Pooled;
+        if (data.kind == Kind::Text)
+            data.starts.push_back(0);
     }
+}
+
+QStringView DataPacket::textOf(const ColumnData &data, quint32 id)
+{
+    const std::size_t begin = data.starts[id];
+    return QStringView(data.chars.data() + begin, qsizetype(data.starts[std::size_t(id) + 1] - begin));
+}
+
+QStringView DataPacket::text(quint32 row, int column) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    return textOf(data, quint32(data.narrow[row]));
 }
 
 int DataPacket::columnIndex(QStringView name) const
@@ -62,10 +89,95 @@ QVariant DataPacket::cell(quint32 row, int column) const
         return QVariant(qlonglong(data.wide[row]));
     case Kind::Double:
         return QVariant(data.real[row]);
+    case Kind::Text:
+        return QVariant(textOf(data, quint32(data.narrow[row])).toString());
     case Kind::Pooled:
         return data.pool[std::size_t(quint32(data.narrow[row]))];
     }
     return {};
+}
+
+int DataPacket::compareCells(quint32 a, quint32 b, int column, bool caseInsensitive) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    const bool aNull = !bitOf(data.present, a);
+    const bool bNull = !bitOf(data.present, b);
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    switch (data.kind) {
+    case Kind::Int32: // Booleans are stored as 0 and 1
+        return order(data.narrow[a], data.narrow[b]);
+    case Kind::Int64:
+        return order(data.wide[a], data.wide[b]);
+    case Kind::Double:
+        return order(data.real[a], data.real[b]);
+    case Kind::Text: {
+        const auto idA = quint32(data.narrow[a]);
+        const auto idB = quint32(data.narrow[b]);
+        if (idA == idB)
+            return 0;
+        const int c = textOf(data, idA).compare(textOf(data, idB),
+                                                caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case Kind::Pooled: {
+        const auto idA = std::size_t(quint32(data.narrow[a]));
+        const auto idB = std::size_t(quint32(data.narrow[b]));
+        if (idA == idB)
+            return 0;
+        return FieldValues::compare(data.pool[idA], data.pool[idB], m_columns[column].type, caseInsensitive);
+    }
+    }
+    return 0;
+}
+
+int DataPacket::compareCellTo(quint32 row, int column, const QVariant &value, bool caseInsensitive) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    if (data.kind == Kind::Text && bitOf(data.present, row) &&
+        value.metaType() == QMetaType::fromType<QString>()) {
+        const int c = textOf(data, quint32(data.narrow[row]))
+                          .compare(*static_cast<const QString *>(value.constData()),
+                                   caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return FieldValues::compare(cell(row, column), value, m_columns[column].type, caseInsensitive);
+}
+
+std::vector<qint64> DataPacket::sortKeys(int column, bool caseInsensitive) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    if (data.kind != Kind::Int32 && data.kind != Kind::Text && data.kind != Kind::Pooled)
+        return {};
+    std::vector<qint64> ranks;
+    if (data.kind != Kind::Int32) {
+        const FieldType type = m_columns[column].type;
+        const auto compare = [&](quint32 a, quint32 b) {
+            if (data.kind == Kind::Text) {
+                const int c = textOf(data, a).compare(textOf(data, b), caseInsensitive ? Qt::CaseInsensitive
+                                                                                       : Qt::CaseSensitive);
+                return c < 0 ? -1 : (c > 0 ? 1 : 0);
+            }
+            return FieldValues::compare(data.pool[a], data.pool[b], type, caseInsensitive);
+        };
+        std::vector<quint32> ids(data.kind == Kind::Text ? data.starts.size() - 1 : data.pool.size());
+        std::iota(ids.begin(), ids.end(), quint32(0));
+        std::sort(ids.begin(), ids.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+        ranks.resize(ids.size());
+        qint64 rank = 0;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (i > 0 && compare(ids[i - 1], ids[i]) != 0)
+                ++rank;
+            ranks[ids[i]] = rank;
+        }
+    }
+    std::vector<qint64> keys(m_deleted.size(), std::numeric_limits<qint64>::min());
+    for (quint32 row = 0; row < keys.size(); ++row) {
+        if (!bitOf(data.present, row))
+            continue;
+        keys[row] = data.kind == Kind::Int32 ? qint64(data.narrow[row]) : ranks[quint32(data.narrow[row])];
+    }
+    return keys;
 }
 
 void DataPacket::setPresent(ColumnData &data, quint32 row, bool on)
@@ -99,6 +211,12 @@ void DataPacket::setCell(quint32 row, int column, const QVariant &value)
     case Kind::Double:
         store(data.real, row, value.toDouble());
         break;
+    case Kind::Text:
+        // A post writes back every column: an unchanged value keeps its place.
+        if (bitOf(data.present, row) && textOf(data, quint32(data.narrow[row])) == value.toString())
+            return;
+        store(data.narrow, row, qint32(addToPool(column, value)));
+        break;
     case Kind::Pooled:
         // A post writes back every column: an unchanged value keeps its place in the pool.
         if (bitOf(data.present, row) && data.pool[std::size_t(quint32(data.narrow[row]))] == value)
@@ -109,11 +227,38 @@ void DataPacket::setCell(quint32 row, int column, const QVariant &value)
     setPresent(data, row, true);
 }
 
-quint32 DataPacket::addToPool(int column, QVariant value)
+void DataPacket::setInteger(quint32 row, int column, qint32 value)
 {
-    std::vector<QVariant> &pool = m_data[std::size_t(column)].pool;
-    pool.push_back(std::move(value));
-    return quint32(pool.size() - 1);
+    ColumnData &data = m_data[std::size_t(column)];
+    store(data.narrow, row, value);
+    setPresent(data, row, true);
+}
+
+void DataPacket::setWide(quint32 row, int column, qint64 value)
+{
+    ColumnData &data = m_data[std::size_t(column)];
+    store(data.wide, row, value);
+    setPresent(data, row, true);
+}
+
+void DataPacket::setReal(quint32 row, int column, double value)
+{
+    ColumnData &data = m_data[std::size_t(column)];
+    store(data.real, row, value);
+    setPresent(data, row, true);
+}
+
+quint32 DataPacket::addToPool(int column, const QVariant &value)
+{
+    ColumnData &data = m_data[std::size_t(column)];
+    if (data.kind == Kind::Text) {
+        const QString text = value.toString();
+        data.chars.insert(data.chars.end(), text.utf16(), text.utf16() + text.size());
+        data.starts.push_back(data.chars.size());
+        return quint32(data.starts.size() - 2);
+    }
+    data.pool.push_back(value);
+    return quint32(data.pool.size() - 1);
 }
 
 void DataPacket::setPooled(quint32 row, int column, quint32 poolId)
@@ -155,7 +300,35 @@ void DataPacket::deleteRow(quint32 row)
 
 void DataPacket::reserveRows(quint32 rows)
 {
+    const std::size_t sofar = m_deleted.size();
     m_deleted.reserve(rows);
+    if (sofar == 0 || rows <= sofar)
+        return;
+    for (ColumnData &data : m_data) {
+        if (data.present.empty())
+            continue;
+        data.present.reserve(rows / 64 + 1);
+        switch (data.kind) {
+        case Kind::Int32:
+            data.narrow.reserve(rows);
+            break;
+        case Kind::Int64:
+            data.wide.reserve(rows);
+            break;
+        case Kind::Double:
+            data.real.reserve(rows);
+            break;
+        case Kind::Text:
+            data.narrow.reserve(rows);
+            data.starts.reserve(data.starts.size() * rows / sofar);
+            data.chars.reserve(data.chars.size() * rows / sofar);
+            break;
+        case Kind::Pooled:
+            data.narrow.reserve(rows);
+            data.pool.reserve(data.pool.size() * rows / sofar);
+            break;
+        }
+    }
 }
 
 void DataPacket::keepRows(const std::vector<quint32> &rows)
@@ -163,6 +336,8 @@ void DataPacket::keepRows(const std::vector<quint32> &rows)
     for (ColumnData &data : m_data) {
         ColumnData kept;
         kept.kind = data.kind;
+        kept.chars = std::move(data.chars);
+        kept.starts = std::move(data.starts);
         kept.pool = std::move(data.pool);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const quint32 from = rows[i];
@@ -171,6 +346,7 @@ void DataPacket::keepRows(const std::vector<quint32> &rows)
             const auto to = quint32(i);
             switch (data.kind) {
             case Kind::Int32:
+            case Kind::Text:
             case Kind::Pooled:
                 store(kept.narrow, to, data.narrow[from]);
                 break;
@@ -195,6 +371,7 @@ std::size_t DataPacket::storageBytes() const
     for (const ColumnData &data : m_data) {
         bytes += data.present.capacity() * sizeof(std::uint64_t) + data.narrow.capacity() * sizeof(qint32) +
                  data.wide.capacity() * sizeof(qint64) + data.real.capacity() * sizeof(double) +
+                 data.chars.capacity() * sizeof(char16_t) + data.starts.capacity() * sizeof(std::size_t) +
                  data.pool.capacity() * sizeof(QVariant);
         for (const QVariant &value : data.pool) {
             if (value.metaType() == QMetaType::fromType<QString>())

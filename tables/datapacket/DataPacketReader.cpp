@@ -9,14 +9,22 @@
 
 #include <pugixml.hpp>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +68,12 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Packets are nearly all ASCII: eight bytes at a time while they are.
+        std::uint64_t eight = 0;
+        if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080u) == 0)) {
+            i += 8;
+            continue;
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
             ++i;
@@ -119,7 +133,8 @@ bool isWindows1252Name(const QByteArray &name)
 
 // The packet's text as UTF-8, ready for the parser, and the format it was written in. Every way in
 // which the bytes cannot be a packet's text is said in words.
-DataPacketFormat toUtf8(QByteArray &bytes, const QString &source)
+// bytes is narrowed past a byte-order mark, or points into converted when the text had to be converted.
+DataPacketFormat toUtf8(QByteArrayView &bytes, QByteArray &converted, const QString &source)
 {
     const auto fail = [&](const QString &why) { failAt(source, Position(), why); };
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
@@ -127,7 +142,7 @@ DataPacketFormat toUtf8(QByteArray &bytes, const QString &source)
         fail(u"the file is UTF-16 text; data packets are UTF-8 or Windows-1252"_s);
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom)
-        bytes.remove(0, 3);
+        bytes = bytes.sliced(3);
     const QByteArray encoding = declaredEncoding(bytes);
     if (bom && !encoding.isEmpty() && !isUtf8Name(encoding))
         fail(u"the byte-order mark says UTF-8 but the declaration says '%1'"_s.arg(
@@ -148,8 +163,10 @@ DataPacketFormat toUtf8(QByteArray &bytes, const QString &source)
         fail(u"the encoding '%1' is unknown; data packets are UTF-8 or Windows-1252"_s.arg(
             QString::fromLatin1(encoding)));
     }
-    if (ansi)
-        bytes = TextCodec::decodeWindows1252(bytes).toUtf8();
+    if (ansi) {
+        converted = TextCodec::decodeWindows1252(bytes).toUtf8();
+        bytes = converted;
+    }
     return isUtf8Name(encoding) ? DataPacketFormat::XmlUtf8 : DataPacketFormat::Xml;
 }
 
@@ -174,6 +191,31 @@ template <typename T> bool parseInteger(std::string_view text, T &value)
         text.remove_prefix(1);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// TRUE or FALSE in any case. ASCII text is compared as it is; any other goes the way of QString's
+// case folding, which also folds a few letters outside ASCII to these.
+std::optional<bool> parseBoolean(std::string_view text)
+{
+    const auto asciiEquals = [&](std::string_view word) {
+        return text.size() == word.size() &&
+               std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
+                   return (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a) == b;
+               });
+    };
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        if (asciiEquals("TRUE"))
+            return true;
+        if (asciiEquals("FALSE"))
+            return false;
+        return std::nullopt;
+    }
+    const QString value = textOf(text);
+    if (value.compare(u"TRUE", Qt::CaseInsensitive) == 0)
+        return true;
+    if (value.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
 }
 
 int digits(QStringView text, qsizetype from, qsizetype count)
@@ -207,7 +249,10 @@ QTime parseTime(QStringView text)
 }
 
 // Repeated values of a column (names, codes, dates) are parsed once and stored once. A column whose
-// values are nearly all different stops looking, so that unique keys cost no lookup table.
+// values are nearly all different stops looking, so that unique keys cost no lookup table. The test
+// waits for enough values to tell a column of some thousand codes (member ids) from unique keys.
+// The texts seen are kept one after the other in one string, found through an open-addressing table:
+// a lookup is a hash and, mostly, one probe.
 class ValueInterner
 {
 public:
@@ -216,33 +261,119 @@ public:
         if (!m_on)
             return std::nullopt;
         ++m_lookups;
-        const auto it = m_ids.find(std::string(text));
-        if (it != m_ids.end())
-            return it->second;
-        if (m_lookups >= 1024 && m_ids.size() * 4 > m_lookups * 3) {
-            m_on = false;
-            m_ids.clear();
+        const std::size_t hash = hashOf(text);
+        const auto tag = quint32(hash >> 32);
+        for (std::size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].id != kFree;
+             i = (i + 1) & m_mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.tag == tag && std::string_view(m_texts).substr(slot.offset, slot.size) == text)
+                return slot.id;
         }
+        if (m_lookups >= kSample && m_count * 4 > m_lookups * 3)
+            stop();
         return std::nullopt;
     }
+
+    // text must not be known yet.
     void remember(std::string_view text, quint32 id)
     {
-        if (m_on)
-            m_ids.emplace(std::string(text), id);
+        if (!m_on)
+            return;
+        // Offsets and sizes are kept in 32 bits, ids below kFree.
+        if (m_texts.size() + text.size() >= kFree || id >= kFree) {
+            stop();
+            return;
+        }
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const std::size_t hash = hashOf(text);
+        place(Slot{quint32(hash >> 32), quint32(m_texts.size()), quint32(text.size()), id}, hash);
+        m_texts.append(text);
+        ++m_count;
     }
 
 private:
-    std::unordered_map<std::string, quint32> m_ids;
+    static constexpr std::size_t kSample = 16384;
+    static constexpr quint32 kFree = std::numeric_limits<quint32>::max();
+    // Sixteen bytes, so that a table of some thousand values stays in the cache.
+    struct Slot
+    {
+        quint32 tag = 0;    // the upper half of the hash
+        quint32 offset = 0; // in m_texts
+        quint32 size = 0;
+        quint32 id = kFree;
+    };
+
+    static std::size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+    void stop()
+    {
+        m_on = false;
+        m_slots = {};
+        m_texts = {};
+    }
+
+    void place(const Slot &slot, std::size_t hash)
+    {
+        std::size_t i = hash & m_mask;
+        while (m_slots[i].id != kFree)
+            i = (i + 1) & m_mask;
+        m_slots[i] = slot;
+    }
+
+    void grow()
+    {
+        const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
+        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
+        m_mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.id != kFree)
+                place(slot, hashOf(std::string_view(m_texts).substr(slot.offset, slot.size)));
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two, at most half full
+    std::size_t m_mask = 0;
+    std::string m_texts;
+    std::size_t m_count = 0;
     std::size_t m_lookups = 0;
     bool m_on = true;
 };
+
+// Where "<ROWDATA>" begins when the rows can be read in blocks: every '<' but the declaration's opens
+// a tag (no comment, CDATA or processing instruction) and no other tag begins with "<ROWDATA"; else -1.
+// One pass, as the text can be large.
+qsizetype blockableRowData(QByteArrayView text)
+{
+    qsizetype open = -1;
+    if (text.isEmpty())
+        return open;
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '<', std::size_t(end - p))));
+         ++p) {
+        const QByteArrayView rest(p, end - p);
+        if (rest.size() > 1 && (p[1] == '!' || (p[1] == '?' && p != begin)))
+            return -1;
+        if (rest.size() > 1 && p[1] == 'R' && rest.startsWith("<ROWDATA")) {
+            if (open >= 0 || !rest.startsWith("<ROWDATA>"))
+                return -1;
+            open = p - begin;
+        }
+    }
+    return open;
+}
 
 constexpr unsigned kParseOptions = pugi::parse_default;
 
 class PacketParser
 {
 public:
-    PacketParser(const QByteArray &text, const QString &source) : m_text(text), m_source(source) {}
+    // release, when set, is told how far the text has been read.
+    PacketParser(QByteArrayView text, const QString &source, const std::function<void(const char *)> &release)
+        : m_text(text), m_source(source), m_release(release)
+    {
+    }
 
     std::unique_ptr<DataPacket> parse()
     {
@@ -257,10 +388,10 @@ public:
         if (first < text.size() && text[first] != '<')
             failAt(m_source, positionOf(m_text, first),
                    u"text where the packet's first element should begin"_s);
-        const qsizetype open = text.indexOf("<ROWDATA>");
-        const qsizetype close = text.lastIndexOf("</ROWDATA");
-        const bool blocks = open >= 0 && close > open && text.lastIndexOf("<ROWDATA") == open &&
-                            !text.contains("<!") && text.indexOf("<?", 1) < 0;
+        const qsizetype open = blockableRowData(text);
+        const qsizetype close = open < 0 ? -1 : text.lastIndexOf("</ROWDATA");
+        releaseUpTo(text.size());
+        const bool blocks = open >= 0 && close > open;
         if (blocks) {
             m_bodyStart = open + qsizetype(std::strlen("<ROWDATA>"));
             m_bodyEnd = close;
@@ -367,11 +498,32 @@ private:
         for (qsizetype from = m_bodyStart; from < m_bodyEnd;) {
             const qsizetype to = blockEnd(from);
             buffer.assign(m_text.constData() + from, m_text.constData() + to);
+            releaseUpTo(to);
             pugi::xml_document block;
             parseInto(block, buffer, from, kParseOptions | pugi::parse_fragment);
             readRows(block);
+            if (from == m_bodyStart && to < m_bodyEnd)
+                reserveLikeFirstBlock(to - from);
             from = to;
         }
+    }
+
+    // The rows of the first block tell how many the whole body holds, about: room is made for a few more,
+    // so that the columns grow without copying. Room not used costs address space, not memory.
+    void reserveLikeFirstBlock(qsizetype blockBytes)
+    {
+        const double rows =
+            double(m_packet->rowSlots()) * double(m_bodyEnd - m_bodyStart) / double(blockBytes);
+        const auto estimate =
+            quint32(std::min(rows * 1.1 + 64, double(std::numeric_limits<quint32>::max() / 2)));
+        m_packet->reserveRows(estimate);
+        m_rowStates.reserve(estimate);
+    }
+
+    void releaseUpTo(qsizetype offset) const
+    {
+        if (m_release)
+            m_release(m_text.constData() + offset);
     }
 
     [[noreturn]] void fail(const pugi::xml_node &node, const QString &why) const
@@ -528,11 +680,17 @@ private:
             m_changeLog.push_back({numbers[i], numbers[i + 1], numbers[i + 2]});
     }
 
-    int columnOf(const pugi::xml_node &row, std::string_view name, int expected) const
+    int columnOf(const pugi::xml_node &row, const char *attributeName, int expected) const
     {
-        // Delphi writes the attributes in column order, so the next column is nearly always it.
-        if (std::size_t(expected) < m_attrNames.size() && m_attrNames[std::size_t(expected)] == name)
-            return expected;
+        // Delphi writes the attributes in column order, so the next column is nearly always it; that is
+        // checked without measuring the name first.
+        if (std::size_t(expected) < m_attrNames.size()) {
+            const std::string &next = m_attrNames[std::size_t(expected)];
+            if (std::strncmp(attributeName, next.data(), next.size()) == 0 &&
+                attributeName[next.size()] == '\0')
+                return expected;
+        }
+        const std::string_view name = viewOf(attributeName);
         if (name == "RowState")
             return -1;
         const auto it = m_columnOfAttr.find(std::string(name));
@@ -556,16 +714,16 @@ private:
             int rowState = 0;
             int expected = 0;
             for (const pugi::xml_attribute &attribute : rowNode.attributes()) {
-                const std::string_view name = viewOf(attribute.name());
                 const std::string_view value = viewOf(attribute.value());
-                const int column = columnOf(rowNode, name, expected);
+                const int column = columnOf(rowNode, attribute.name(), expected);
                 if (column < 0) {
                     if (!parseInteger(value, rowState))
                         fail(rowNode, u"RowState '%1' is not a number"_s.arg(textOf(value)));
                     continue;
                 }
                 if (m_setInRow[std::size_t(column)] == stamp)
-                    fail(rowNode, u"ROW holds the attribute '%1' twice"_s.arg(textOf(name)));
+                    fail(rowNode,
+                         u"ROW holds the attribute '%1' twice"_s.arg(textOf(viewOf(attribute.name()))));
                 m_setInRow[std::size_t(column)] = stamp;
                 expected = column + 1;
                 storeValue(rowNode, row, column, value, columns[column]);
@@ -588,7 +746,7 @@ private:
             int n = 0;
             ok = parseInteger(text, n);
             if (ok)
-                m_packet->setCell(row, column, n);
+                m_packet->setInteger(row, column, n);
             break;
         }
         case FieldType::UInt32:
@@ -596,15 +754,14 @@ private:
             qlonglong n = 0;
             ok = parseInteger(text, n);
             if (ok)
-                m_packet->setCell(row, column, n);
+                m_packet->setWide(row, column, n);
             break;
         }
         case FieldType::Boolean: {
-            const QString value = textOf(text);
-            const bool yes = value.compare(u"TRUE", Qt::CaseInsensitive) == 0;
-            ok = yes || value.compare(u"FALSE", Qt::CaseInsensitive) == 0;
+            const std::optional<bool> value = parseBoolean(text);
+            ok = value.has_value();
             if (ok)
-                m_packet->setCell(row, column, yes);
+                m_packet->setInteger(row, column, *value ? 1 : 0);
             break;
         }
         case FieldType::Float:
@@ -616,7 +773,7 @@ private:
             if (ok && (def.type == FieldType::Bcd || def.type == FieldType::FmtBcd))
                 n = QByteArray::number(n, 'f', def.decimals).toDouble();
             if (ok)
-                m_packet->setCell(row, column, n);
+                m_packet->setReal(row, column, n);
             break;
         }
         default: {
@@ -709,8 +866,9 @@ private:
         int op;
     };
 
-    const QByteArray &m_text;
+    QByteArrayView m_text;
     const QString &m_source;
+    const std::function<void(const char *)> &m_release;
     qsizetype m_bodyStart = 0; // the ROWDATA body, when it is read in blocks
     qsizetype m_bodyEnd = 0;
     qsizetype m_base = 0;     // where the block being read begins in the text
@@ -726,11 +884,21 @@ private:
     std::vector<ChangeLogEntry> m_changeLog;
 };
 
-std::unique_ptr<DataPacket> readOwned(QByteArray &bytes, const QString &sourceName)
+// release, when set, gives back the input's pages up to a point.
+std::unique_ptr<DataPacket> readText(QByteArrayView text, const QString &sourceName,
+                                     const std::function<void(const char *)> &release = {})
 {
     try {
-        const DataPacketFormat format = toUtf8(bytes, sourceName);
-        auto packet = PacketParser(bytes, sourceName).parse();
+        const char *const inputEnd = text.data() + text.size();
+        QByteArray converted;
+        const DataPacketFormat format = toUtf8(text, converted, sourceName);
+        // The encoding check has read the whole input.
+        if (release)
+            release(inputEnd);
+        // Converted text is the program's own memory, not the input's pages.
+        const bool inInput = converted.isNull();
+        auto packet =
+            PacketParser(text, sourceName, inInput ? release : std::function<void(const char *)>()).parse();
         packet->format = format;
         return packet;
     } catch (const std::bad_alloc &) {
@@ -738,6 +906,25 @@ std::unique_ptr<DataPacket> readOwned(QByteArray &bytes, const QString &sourceNa
             TableError::Kind::FileError,
             u"Cannot read the data packet %1: it needs more memory than there is"_s.arg(sourceName));
     }
+}
+
+// The file mapped into memory: no copy of it is made, and the pages already read are given back as
+// the reading goes on (the kernel keeps them in its cache), so that the file never counts whole
+// towards the program's memory next to the records it becomes.
+std::unique_ptr<DataPacket> readMapped(const uchar *mapped, qint64 size, const QString &fileName)
+{
+    const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t firstPage = (begin + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t mapEnd = begin + std::uintptr_t(size);
+    const std::function<void(const char *)> release = [=](const char *upTo) {
+        const std::uintptr_t end = std::min(reinterpret_cast<std::uintptr_t>(upTo), mapEnd) & ~(pageSize - 1);
+        // Advice only: where it is not taken, the pages simply stay.
+        if (end > firstPage)
+            madvise(reinterpret_cast<void *>(firstPage), end - firstPage, MADV_DONTNEED);
+    };
+    return readText(QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)), fileName,
+                    release);
 }
 
 } // namespace
@@ -752,6 +939,11 @@ std::unique_ptr<DataPacket> DataPacketReader::readFile(const QString &fileName)
         throw TableError(
             TableError::Kind::FileError,
             u"Cannot read the data packet %1: it is larger than %2 bytes"_s.arg(fileName).arg(kMaxFileBytes));
+    if (file.size() > 0) {
+        if (const uchar *mapped = file.map(0, file.size()))
+            return readMapped(mapped, file.size(), fileName);
+    }
+    // A file that cannot be mapped (a pipe, a file of /proc) is read whole.
     QByteArray bytes;
     try {
         bytes = file.readAll();
@@ -763,11 +955,10 @@ std::unique_ptr<DataPacket> DataPacketReader::readFile(const QString &fileName)
     if (file.error() != QFileDevice::NoError)
         throw TableError(TableError::Kind::FileError,
                          u"Cannot read the data packet %1: %2"_s.arg(fileName, file.errorString()));
-    return readOwned(bytes, fileName);
+    return readText(bytes, fileName);
 }
 
 std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &bytes, const QString &sourceName)
 {
-    QByteArray copy(bytes.constData(), bytes.size());
-    return readOwned(copy, sourceName);
+    return readText(bytes, sourceName);
 }

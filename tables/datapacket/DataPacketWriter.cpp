@@ -16,20 +16,28 @@ namespace {
     throw TableError(TableError::Kind::FileError, u"Cannot write %1: %2"_s.arg(what, why));
 }
 
-// Text a packet can carry: a NUL ends a value for XML parsers, and half a surrogate pair is no character.
-void checkText(QStringView text, const QString &what)
+// Why a packet cannot carry the text, or empty when it can: a NUL ends a value for XML parsers, and half
+// a surrogate pair is no character.
+QString uncarryable(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isNull())
-            refuse(what, u"it holds the character U+0000, which a data packet cannot carry"_s);
+            return u"it holds the character U+0000, which a data packet cannot carry"_s;
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ++i;
             continue;
         }
         if (c.isSurrogate())
-            refuse(what, u"it holds half of a surrogate pair, which is no character"_s);
+            return u"it holds half of a surrogate pair, which is no character"_s;
     }
+    return {};
+}
+
+void checkText(QStringView text, const QString &what)
+{
+    if (const QString why = uncarryable(text); !why.isEmpty())
+        refuse(what, why);
 }
 
 void appendNumber(QByteArray &out, qlonglong n)
@@ -147,18 +155,18 @@ void checkYear(QDate date, const FieldDef &column)
                u"the date %1 lies outside the years 1 to 9999"_s.arg(date.toString(Qt::ISODate)));
 }
 
-void appendValue(QByteArray &out, const QVariant &value, const FieldDef &column, bool asciiOnly)
+// The value of a text column, read where the packet keeps it.
+void appendText(QByteArray &out, QStringView text, const FieldDef &column, bool asciiOnly)
+{
+    if (const QString why = uncarryable(text); !why.isEmpty())
+        refuse(u"field '%1'"_s.arg(column.name), why);
+    appendEscaped(out, text, asciiOnly);
+}
+
+// The value of any other column.
+void appendValue(QByteArray &out, const QVariant &value, const FieldDef &column)
 {
     switch (column.type) {
-    case FieldType::Text:
-    case FieldType::WideText:
-    case FieldType::Memo:
-    case FieldType::WideMemo: {
-        const QString &text = *static_cast<const QString *>(value.constData());
-        checkText(text, u"field '%1'"_s.arg(column.name));
-        appendEscaped(out, text, asciiOnly);
-        return;
-    }
     case FieldType::Boolean:
         out.append(value.toBool() ? "TRUE" : "FALSE");
         return;
@@ -386,7 +394,11 @@ QByteArray DataPacketWriter::write(const DataPacket &packet, DataPacketFormat fo
             out.append(' ');
             out.append(attrNames[std::size_t(c)]);
             out.append("=\"");
-            appendValue(out, packet.cell(row, c), packet.columns()[c], asciiOnly);
+            const FieldDef &column = packet.columns()[c];
+            if (FieldTypes::isText(column.type))
+                appendText(out, packet.text(row, c), column, asciiOnly);
+            else
+                appendValue(out, packet.cell(row, c), column);
             out.append('"');
         }
         out.append("/>");

@@ -1,3 +1,4 @@
+#include "tables/FieldValues.h"
 #include "tables/TableIndex.h"
 #include "tables/datapacket/DataPacket.h"
 
@@ -14,6 +15,8 @@ class TestTableIndex : public QObject
 private slots:
     void keepsOrderThroughInsertsAndErases_data();
     void keepsOrderThroughInsertsAndErases();
+    void buildSortsAsCellsCompare_data();
+    void buildSortsAsCellsCompare();
 };
 
 void TestTableIndex::keepsOrderThroughInsertsAndErases_data()
@@ -85,6 +88,79 @@ void TestTableIndex::keepsOrderThroughInsertsAndErases()
     if (lower > 0)
         QVERIFY(descending ? data.cell(index.at(lower - 1), 0).toInt() > 350
                            : data.cell(index.at(lower - 1), 0).toInt() < 350);
+}
+
+void TestTableIndex::buildSortsAsCellsCompare_data()
+{
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QList<bool>>("descending");
+    // Columns: 0 text (case-insensitive), 1 integer, 2 Boolean, 3 64-bit integer, 4 number, 5 date.
+    QTest::newRow("text, integer") << QList<int>{0, 1} << QList<bool>{false, false};
+    QTest::newRow("text descending") << QList<int>{0} << QList<bool>{true};
+    QTest::newRow("integer descending, text") << QList<int>{1, 0} << QList<bool>{true, false};
+    QTest::newRow("Boolean, date descending") << QList<int>{2, 5} << QList<bool>{false, true};
+    QTest::newRow("three parts") << QList<int>{2, 0, 1} << QList<bool>{false, true, false};
+    QTest::newRow("64-bit integer, number") << QList<int>{3, 4} << QList<bool>{false, true};
+}
+
+// Whatever way build() takes, its order is the one that comparing the cells gives: nulls first (last
+// when descending), equal keys by row.
+void TestTableIndex::buildSortsAsCellsCompare()
+{
+    QFETCH(QList<int>, columns);
+    QFETCH(QList<bool>, descending);
+
+    DataPacket data({{u"Name"_s, FieldType::Text, 20, 0, false, false},
+                     {u"Nr"_s, FieldType::Int32, 0, 0, false, false},
+                     {u"On"_s, FieldType::Boolean, 0, 0, false, false},
+                     {u"Big"_s, FieldType::Int64, 0, 0, false, false},
+                     {u"Real"_s, FieldType::Float, 0, 0, false, false},
+                     {u"Day"_s, FieldType::Date, 0, 0, false, false}});
+    const QStringList names{u"b"_s, u"B"_s, u"a"_s, u"é"_s, u"A"_s, u"c"_s, u""_s};
+    QRandomGenerator random(7);
+    for (int i = 0; i < 3000; ++i) {
+        const quint32 row = data.appendRow();
+        // About one cell in eight stays null.
+        const auto filled = [&] { return random.bounded(8) != 0; };
+        if (filled())
+            data.cell(row, 0) = names[random.bounded(int(names.size()))];
+        if (filled())
+            data.cell(row, 1) = int(random.bounded(20)) - 10;
+        if (filled())
+            data.cell(row, 2) = random.bounded(2) == 1;
+        if (filled())
+            data.cell(row, 3) = qlonglong(random.bounded(10)) * (qlonglong(1) << 40);
+        if (filled())
+            data.cell(row, 4) = double(random.bounded(10)) / 4;
+        if (filled())
+            data.cell(row, 5) = QDate(2020, 1, 1).addDays(random.bounded(30));
+    }
+    for (quint32 row = 0; row < data.rowSlots(); row += 7)
+        data.deleteRow(row);
+
+    std::vector<TableIndex::KeyPart> parts;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        parts.push_back({columns[i], data.columns()[columns[i]].type, descending[i], columns[i] == 0});
+    TableIndex index(IndexDef(), parts, &data);
+    index.build();
+
+    std::vector<quint32> rows;
+    for (quint32 row = 0; row < data.rowSlots(); ++row) {
+        if (!data.isDeleted(row))
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end(), [&](quint32 a, quint32 b) {
+        for (const TableIndex::KeyPart &part : parts) {
+            const int c = FieldValues::compare(data.cell(a, part.column), data.cell(b, part.column),
+                                               part.type, part.caseInsensitive);
+            if (c != 0)
+                return part.descending ? c > 0 : c < 0;
+        }
+        return a < b;
+    });
+    QCOMPARE(index.size(), rows.size());
+    for (std::size_t rank = 0; rank < rows.size(); ++rank)
+        QCOMPARE(index.at(rank), rows[rank]);
 }
 
 QTEST_GUILESS_MAIN(TestTableIndex)

@@ -1,5 +1,7 @@
-// Loads and saves a generated project of 10,000 members and 200,000 actions, beside a bare XML parse
-// of the same files, and times prefix search and append with index upkeep at that size.
+// Loads and saves a generated project of 10,000 members and 200,000 actions in the program's own table
+// layouts, beside a bare XML parse of the same files, and times prefix search and append with index
+// upkeep at that size.
+#include "project/layouts/TableLayouts.h"
 #include "tables/ClientTable.h"
 
 #include <QCoreApplication>
@@ -22,9 +24,11 @@ constexpr int kMembers = 10000;
 constexpr int kActionTables = 8;
 constexpr int kActionsPerTable = 25000;
 
+// Blocks from the heap and the large ones that malloc maps on their own (column arrays are).
 std::size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 QString memberId(int i)
@@ -32,43 +36,27 @@ QString memberId(int i)
     return u"%1%2"_s.arg(i / 256 % 16).arg(i, 5, 10, QChar(u'0'));
 }
 
+// The stored fields, indexes and active index of the program's own table of that name.
+void declare(ClientTable &table, const QString &layoutName)
+{
+    const TableLayout *layout = TableLayouts::find(layoutName);
+    if (!layout)
+        qFatal("no layout for %s", qPrintable(layoutName));
+    for (const FieldDef &field : layout->storedFields)
+        table.addFieldDef(field.name, field.type, field.size, field.required);
+    for (const IndexDef &index : layout->indexes)
+        table.addIndexDef(index);
+    table.setIndexName(layout->activeIndex);
+}
+
 void declareMembers(ClientTable &table)
 {
-    table.addFieldDef(u"MemberID"_s, FieldType::Text, 20);
-    table.addFieldDef(u"Name"_s, FieldType::Text, 100);
-    table.addFieldDef(u"Group"_s, FieldType::Int32);
-    table.addFieldDef(u"Address"_s, FieldType::Int32);
-    table.addFieldDef(u"Version"_s, FieldType::Text, 20);
-    table.addFieldDef(u"AdditionalInfo"_s, FieldType::Text, 100);
-    table.addFieldDef(u"MemberType"_s, FieldType::Int32);
-    for (int i = 1; i <= 16; ++i)
-        table.addFieldDef(u"Param%1"_s.arg(i), FieldType::Boolean);
-    table.addFieldDef(u"On_Off"_s, FieldType::Boolean);
-    table.addFieldDef(u"ScreenID"_s, FieldType::Text, 20);
-    for (int i = 1; i <= 20; ++i)
-        table.addFieldDef(u"ModInfo%1"_s.arg(i), FieldType::Int32);
-    table.addIndexDef(u"cdsMembersIndexGA"_s, u"Group;Address"_s);
-    table.addIndexDef(u"cdsMembersIndexMemberID"_s, u"MemberID"_s);
-    table.addIndexDef(u"cdsMembersIndexName"_s, u"Name"_s, IndexDef::CaseInsensitive);
+    declare(table, u"cdsMembers"_s);
 }
 
 void declareActions(ClientTable &table)
 {
-    table.addFieldDef(u"HAQModuleID"_s, FieldType::Text, 20);
-    table.addFieldDef(u"MemberID"_s, FieldType::Text, 20);
-    table.addFieldDef(u"ActionID"_s, FieldType::Text, 20);
-    table.addFieldDef(u"Function"_s, FieldType::Int32);
-    table.addFieldDef(u"On_Off"_s, FieldType::Boolean);
-    table.addFieldDef(u"ActionNr"_s, FieldType::Int32);
-    table.addFieldDef(u"Aad"_s, FieldType::Int32);
-    table.addFieldDef(u"Agr"_s, FieldType::Int32);
-    table.addFieldDef(u"Afct"_s, FieldType::Text, 20);
-    table.addFieldDef(u"AName"_s, FieldType::Text, 40);
-    table.addFieldDef(u"DataAd"_s, FieldType::Int32);
-    table.addFieldDef(u"DataGr"_s, FieldType::Int32);
-    table.addFieldDef(u"DataName"_s, FieldType::Text, 40);
-    table.addIndexDef(u"cdsHAQIndex1"_s, u"MemberID;ActionNr"_s);
-    table.setIndexName(u"cdsHAQIndex1"_s);
+    declare(table, u"cdsHAQ"_s);
 }
 
 void fillMembers(ClientTable &table)
