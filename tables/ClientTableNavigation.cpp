@@ -53,6 +53,14 @@ std::pair<std::size_t, std::size_t> ClientTable::viewRange() const
     return {index.lowerBound(probe.data(), probe.size()), index.upperBound(probe.data(), probe.size())};
 }
 
+std::size_t ClientTable::currentRank() const
+{
+    const TableIndex &index = activeIndex();
+    if (m_rankHint < index.size() && index.at(m_rankHint) == *m_current)
+        return m_rankHint;
+    return index.rankOf(*m_current);
+}
+
 std::optional<quint32> ClientTable::firstVisibleFrom(std::size_t rank, std::size_t end) const
 {
     const TableIndex &index = activeIndex();
@@ -107,6 +115,8 @@ void ClientTable::moveToEnd(Direction direction)
     atEnd = true;
     // An empty view is at both ends.
     atOtherEnd = !id.has_value();
+    if (id)
+        m_rankHint = forward ? end - 1 : begin;
     moveTo(id);
 }
 
@@ -121,13 +131,14 @@ void ClientTable::step(Direction direction)
         return;
     }
     const auto [begin, end] = viewRange();
-    const std::size_t rank = activeIndex().rankOf(*m_current);
-    const std::optional<quint32> id = forward ? firstVisibleFrom(std::max(begin, rank + 1), end)
-                                              : lastVisibleBefore(std::min(end, rank), begin);
+    const std::size_t from = forward ? std::max(begin, currentRank() + 1) : std::min(end, currentRank());
+    const std::optional<quint32> id = forward ? firstVisibleFrom(from, end) : lastVisibleBefore(from, begin);
     if (!id) {
         atEnd = true;
         return;
     }
+    // Usually the neighbour itself; when records were skipped the guess fails its check.
+    m_rankHint = forward ? from : from - 1;
     m_bof = false;
     m_eof = false;
     moveTo(id);
@@ -161,7 +172,7 @@ int ClientTable::resolveIndex(const QString &name) const
     if (name.isEmpty())
         return 0;
     for (qsizetype i = 0; i < m_indexDefs.size(); ++i) {
-        if (m_indexDefs[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (ClientTablePrivate::sameName(m_indexDefs[i].name, name))
             return int(i) + 1;
     }
     throw TableError(TableError::Kind::IndexNotFound, u"Index '%1' not found in %2"_s.arg(name, Name()));
@@ -257,18 +268,21 @@ bool ClientTable::FindPrefix(const QString &prefix)
                          u"%1 needs an active index on a text field for a prefix search"_s.arg(Name()));
     const TableIndex::KeyPart part = index.parts().front();
     const Qt::CaseSensitivity cs = part.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // Texts are pooled: the search reads them where they are kept.
+    const DataPacket &data = *m_data;
     const auto startsWith = [&](quint32 row) {
-        const QVariant &v = m_data->cell(row, part.column);
-        return v.isValid() && FieldValues::textOf(v).startsWith(prefix, cs);
+        const QVariant *v = data.pooledCell(row, part.column);
+        return v && FieldValues::textOf(*v).startsWith(prefix, cs);
     };
     // Keys that begin with the prefix form one run in either direction of the order.
     const std::size_t first = index.partitionPoint([&](quint32 row) {
-        if (startsWith(row))
-            return false;
-        const QVariant &v = m_data->cell(row, part.column);
-        if (!v.isValid())
+        const QVariant *v = data.pooledCell(row, part.column);
+        if (!v)
             return !part.descending;
-        const int c = QString::compare(FieldValues::textOf(v), prefix, cs);
+        const QString &text = FieldValues::textOf(*v);
+        if (text.startsWith(prefix, cs))
+            return false;
+        const int c = QString::compare(text, prefix, cs);
         return part.descending ? c > 0 : c < 0;
     });
     return moveToFirstVisibleInRun(first, startsWith);
