@@ -90,6 +90,8 @@ QVariant convert(const QVariant &value, FieldType type, const QString &fieldName
             n = qRound64(value.toDouble());
         else if (source == QMetaType::Bool)
             n = value.toBool() ? 1 : 0;
+        else if (source == QMetaType::Int || source == QMetaType::LongLong)
+            n = integerOf(value);
         else
             n = value.toLongLong(&ok);
         const auto [low, high] = integerRange(type);
@@ -224,6 +226,10 @@ QString toDisplayText(const QVariant &value, FieldType type)
     switch (value.metaType().id()) {
     case QMetaType::QString:
         return value.toString();
+    // As QVariant::toString writes them, without its conversion look-up: lists show many numbers.
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(integerOf(value));
     case QMetaType::Bool:
         return value.toBool() ? u"True"_s : u"False"_s;
     case QMetaType::Double:

@@ -68,6 +68,14 @@ QVariant DataPacket::cell(quint32 row, int column) const
     return {};
 }
 
+const QVariant *DataPacket::pooledCell(quint32 row, int column) const
+{
+    const ColumnData &data = m_data[std::size_t(column)];
+    if (!bitOf(data.present, row))
+        return nullptr;
+    return &data.pool[std::size_t(quint32(data.narrow[row]))];
+}
+
 void DataPacket::setPresent(ColumnData &data, quint32 row, bool on)
 {
     const std::size_t word = row / 64;

@@ -70,6 +70,9 @@ public:
     // Pooled columns (texts, dates, times, blobs): a value stored once and shared by many cells.
     bool isPooled(int column) const { return m_data[std::size_t(column)].kind == Kind::Pooled; }
     quint32 addToPool(int column, QVariant value);
+    // The value of a cell of a pooled column where it is kept, for searches that read many; null for a
+    // null cell.
+    const QVariant *pooledCell(quint32 row, int column) const;
     void setPooled(quint32 row, int column, quint32 poolId);
 
     // Appends a row of nulls and returns its id.
