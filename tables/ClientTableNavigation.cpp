@@ -266,24 +266,35 @@ bool ClientTable::FindPrefix(const QString &prefix)
     if (index.parts().empty() || !FieldTypes::isText(index.parts().front().type))
         throw TableError(TableError::Kind::IndexNotFound,
                          u"%1 needs an active index on a text field for a prefix search"_s.arg(Name()));
-    const TableIndex::KeyPart part = index.parts().front();
-    const Qt::CaseSensitivity cs = part.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    // Texts are pooled: the search reads them where they are kept.
-    const DataPacket &data = *m_data;
-    const auto startsWith = [&](quint32 row) {
-        const QVariant *v = data.pooledCell(row, part.column);
-        return v && FieldValues::textOf(*v).startsWith(prefix, cs);
+    // Texts are pooled: the search reads them where they are kept. The lambdas capture the search
+    // whole, small enough for std::function to hold without allocating.
+    struct Search
+    {
+        const DataPacket &data;
+        int column;
+        bool descending;
+        const QString &prefix;
+        Qt::CaseSensitivity cs;
+        // The order of the key's first prefix-length characters against the prefix; 0: it starts with
+        // the prefix. A key shorter than the prefix and the first differing character order it alike.
+        std::optional<int> headOrder(quint32 row) const
+        {
+            const QVariant *v = data.pooledCell(row, column);
+            if (!v)
+                return std::nullopt;
+            return QStringView(FieldValues::textOf(*v)).left(prefix.size()).compare(prefix, cs);
+        }
     };
+    const TableIndex::KeyPart part = index.parts().front();
+    const Search search{*m_data, part.column, part.descending, prefix,
+                        part.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive};
+    const auto startsWith = [&search](quint32 row) { return search.headOrder(row) == 0; };
     // Keys that begin with the prefix form one run in either direction of the order.
-    const std::size_t first = index.partitionPoint([&](quint32 row) {
-        const QVariant *v = data.pooledCell(row, part.column);
-        if (!v)
-            return !part.descending;
-        const QString &text = FieldValues::textOf(*v);
-        if (text.startsWith(prefix, cs))
-            return false;
-        const int c = QString::compare(text, prefix, cs);
-        return part.descending ? c > 0 : c < 0;
+    const std::size_t first = index.partitionPoint([&search](quint32 row) {
+        const std::optional<int> c = search.headOrder(row);
+        if (!c)
+            return !search.descending;
+        return search.descending ? *c > 0 : *c < 0;
     });
     return moveToFirstVisibleInRun(first, startsWith);
 }
