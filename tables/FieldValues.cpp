@@ -72,10 +72,15 @@ namespace FieldValues {
 
 QVariant convert(const QVariant &value, FieldType type, const QString &fieldName)
 {
+    // The common cases first, as the general path below would treat them: a whole number kept as a
+    // 32-bit field, a text as a text field.
+    const int source = value.metaType().id();
+    if ((source == QMetaType::Int && (type == FieldType::Int32 || type == FieldType::AutoInc)) ||
+        (source == QMetaType::QString && type == FieldType::Text))
+        return value;
     if (!value.isValid() || value.isNull())
         return {};
     const QMetaType target = FieldTypes::valueType(type);
-    const int source = value.metaType().id();
     if (FieldTypes::isText(type)) {
         if (source == QMetaType::QString)
             return value;
