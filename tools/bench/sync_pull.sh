@@ -40,10 +40,14 @@ done
 read -r tcp_port http_port < <(sed -n 's/^remote methods on tcp 127.0.0.1:\([0-9]*\) and http 127.0.0.1:\([0-9]*\).*/\1 \2/p' "$work/sim.log")
 printf '[DataSnap]\nTCPHost=127.0.0.1\nTCPPort=%s\nHTTPHost=127.0.0.1\nHTTPPort=%s\n' "$tcp_port" "$http_port" >"$work/nxs.ini"
 
-# Runs nxproject under /usr/bin/time; prints wall seconds and peak resident KB.
+# Runs nxproject under /usr/bin/time; prints wall seconds (to the microsecond, where time gives
+# hundredths) and peak resident KB.
 measure() {
-    /usr/bin/time -f '%e %M' -o "$work/time" "$nx" "$@" --settings "$work/nxs.ini" >/dev/null
-    cat "$work/time"
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f '%M' -o "$work/time" "$nx" "$@" --settings "$work/nxs.ini" >/dev/null
+    end=$(date +%s%N)
+    awk -v n=$((end - start)) -v k="$(cat "$work/time")" 'BEGIN { printf "%.6f %s\n", n / 1e9, k }'
 }
 # Wall milliseconds of one nxproject run, to the microsecond.
 millis() {
@@ -79,7 +83,7 @@ for _ in $(seq "$rounds"); do
         kb_of[$transport]=$(awk -v a="$kb" -v b="${kb_of[$transport]:-0}" 'BEGIN { print (a > b ? a : b) }')
     done
 done
-rate() { awk -v s="$1" -v b="$bytes" 'BEGIN { printf "%6.2f s  %7.1f MiB/s", s, b / s / 1048576 }'; }
+rate() { awk -v s="$1" -v b="$bytes" 'BEGIN { printf "%6.3f s  %7.1f MiB/s", s, b / s / 1048576 }'; }
 echo "curl GET of the large file, to a file:     $(rate "${secs_of[curl-file]}")"
 echo "curl GET of the large file, to /dev/null:  $(rate "${secs_of[curl-null]}")"
 for transport in tcp http; do
