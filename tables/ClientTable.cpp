@@ -314,7 +314,7 @@ const std::vector<std::unique_ptr<Field>> &ClientTable::currentFields() const
 Field *ClientTable::FindField(const QString &name) const
 {
     for (const auto &field : currentFields()) {
-        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (ClientTablePrivate::sameName(field->FieldName(), name))
             return field.get();
     }
     return nullptr;

@@ -196,6 +196,9 @@ private:
     const TableIndex &activeIndex() const;
     // The ranks of the active index the view covers, with or without the master link's key.
     std::pair<std::size_t, std::size_t> viewRange() const;
+    // The rank of the current record in the active order; the record a step or an end move reached
+    // is tried first, so that walking the view does not search the order at every record.
+    std::size_t currentRank() const;
     std::optional<quint32> firstVisibleFrom(std::size_t rank, std::size_t end) const;
     std::optional<quint32> lastVisibleBefore(std::size_t rank, std::size_t begin) const;
     enum class Direction
@@ -258,6 +261,7 @@ private:
     DataSetState m_state = DataSetState::Inactive;
     bool m_inCalc = false;
     std::optional<quint32> m_current;
+    std::size_t m_rankHint = 0; // a guess at the current record's rank, checked before use
     std::optional<quint32> m_beforeInsert;
     std::vector<QVariant> m_editBuffer;
     std::vector<QVariant> m_calcValues;

@@ -51,6 +51,14 @@ std::pair<std::size_t, std::size_t> ClientTable::viewRange() const
     return {index.lowerBound(probe.data(), probe.size()), index.upperBound(probe.data(), probe.size())};
 }
 
+std::size_t ClientTable::currentRank() const
+{
+    const TableIndex &index = activeIndex();
+    if (m_rankHint < index.size() && index.at(m_rankHint) == *m_current)
+        return m_rankHint;
+    return index.rankOf(*m_current);
+}
+
 std::optional<quint32> ClientTable::firstVisibleFrom(std::size_t rank, std::size_t end) const
 {
     const TableIndex &index = activeIndex();
@@ -105,6 +113,8 @@ void ClientTable::moveToEnd(Direction direction)
     atEnd = true;
     // An empty view is at both ends.
     atOtherEnd = !id.has_value();
+    if (id)
+        m_rankHint = forward ? end - 1 : begin;
     moveTo(id);
 }
 
@@ -119,13 +129,14 @@ void ClientTable::step(Direction direction)
         return;
     }
     const auto [begin, end] = viewRange();
-    const std::size_t rank = activeIndex().rankOf(*m_current);
-    const std::optional<quint32> id = forward ? firstVisibleFrom(std::max(begin, rank + 1), end)
-                                              : lastVisibleBefore(std::min(end, rank), begin);
+    const std::size_t from = forward ? std::max(begin, currentRank() + 1) : std::min(end, currentRank());
+    const std::optional<quint32> id = forward ? firstVisibleFrom(from, end) : lastVisibleBefore(from, begin);
     if (!id) {
         atEnd = true;
         return;
     }
+    // Usually the neighbour itself; when records were skipped the guess fails its check.
+    m_rankHint = forward ? from : from - 1;
     m_bof = false;
     m_eof = false;
     moveTo(id);
@@ -159,7 +170,7 @@ int ClientTable::resolveIndex(const QString &name) const
     if (name.isEmpty())
         return 0;
     for (qsizetype i = 0; i < m_indexDefs.size(); ++i) {
-        if (m_indexDefs[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (ClientTablePrivate::sameName(m_indexDefs[i].name, name))
             return int(i) + 1;
     }
     throw TableError(TableError::Kind::IndexNotFound, u"Index '%1' not found in %2"_s.arg(name, Name()));
@@ -253,20 +264,34 @@ bool ClientTable::FindPrefix(const QString &prefix)
     if (index.parts().empty() || !FieldTypes::isText(index.parts().front().type))
         throw TableError(TableError::Kind::IndexNotFound,
                          u"%1 needs an active index on a text field for a prefix search"_s.arg(Name()));
-    const TableIndex::KeyPart part = index.parts().front();
-    const Qt::CaseSensitivity cs = part.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    // The texts are read where the packet keeps them.
-    const auto startsWith = [&](quint32 row) {
-        return !m_data->isNull(row, part.column) && m_data->text(row, part.column).startsWith(prefix, cs);
+    // The texts are read where the packet keeps them; the lambdas capture the search whole, small
+    // enough for std::function to hold without allocating.
+    struct Search
+    {
+        const DataPacket &data;
+        int column;
+        bool descending;
+        const QString &prefix;
+        Qt::CaseSensitivity cs;
+        // The order of the key's first prefix-length characters against the prefix; 0: it starts with
+        // the prefix. A key shorter than the prefix and the first differing character order it alike.
+        std::optional<int> headOrder(quint32 row) const
+        {
+            if (data.isNull(row, column))
+                return std::nullopt;
+            return data.text(row, column).left(prefix.size()).compare(prefix, cs);
+        }
     };
+    const TableIndex::KeyPart part = index.parts().front();
+    const Search search{*m_data, part.column, part.descending, prefix,
+                        part.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive};
+    const auto startsWith = [&search](quint32 row) { return search.headOrder(row) == 0; };
     // Keys that begin with the prefix form one run in either direction of the order.
-    const std::size_t first = index.partitionPoint([&](quint32 row) {
-        if (startsWith(row))
-            return false;
-        if (m_data->isNull(row, part.column))
-            return !part.descending;
-        const int c = m_data->text(row, part.column).compare(prefix, cs);
-        return part.descending ? c > 0 : c < 0;
+    const std::size_t first = index.partitionPoint([&search](quint32 row) {
+        const std::optional<int> c = search.headOrder(row);
+        if (!c)
+            return !search.descending;
+        return search.descending ? *c > 0 : *c < 0;
     });
     return moveToFirstVisibleInRun(first, startsWith);
 }

@@ -72,10 +72,15 @@ namespace FieldValues {
 
 QVariant convert(const QVariant &value, FieldType type, const QString &fieldName)
 {
+    // The common cases first, as the general path below would treat them: a whole number kept as a
+    // 32-bit field, a text as a text field.
+    const int source = value.metaType().id();
+    if ((source == QMetaType::Int && (type == FieldType::Int32 || type == FieldType::AutoInc)) ||
+        (source == QMetaType::QString && type == FieldType::Text))
+        return value;
     if (!value.isValid() || value.isNull())
         return {};
     const QMetaType target = FieldTypes::valueType(type);
-    const int source = value.metaType().id();
     if (FieldTypes::isText(type)) {
         if (source == QMetaType::QString)
             return value;
@@ -90,6 +95,8 @@ QVariant convert(const QVariant &value, FieldType type, const QString &fieldName
             n = qRound64(value.toDouble());
         else if (source == QMetaType::Bool)
             n = value.toBool() ? 1 : 0;
+        else if (source == QMetaType::Int || source == QMetaType::LongLong)
+            n = integerOf(value);
         else
             n = value.toLongLong(&ok);
         const auto [low, high] = integerRange(type);
@@ -224,6 +231,10 @@ QString toDisplayText(const QVariant &value, FieldType type)
     switch (value.metaType().id()) {
     case QMetaType::QString:
         return value.toString();
+    // As QVariant::toString writes them, without its conversion look-up: lists show many numbers.
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(integerOf(value));
     case QMetaType::Bool:
         return value.toBool() ? u"True"_s : u"False"_s;
     case QMetaType::Double:

@@ -84,6 +84,7 @@ void TableIndex::sortRows(std::vector<quint32> &ids) const
 
 std::optional<std::pair<quint32, quint32>> TableIndex::build()
 {
+    forgetLastChunk();
     std::vector<quint32> ids;
     ids.reserve(m_data->rowCount());
     for (quint32 row = 0; row < m_data->rowSlots(); ++row) {
@@ -115,7 +116,7 @@ std::vector<QVariant> TableIndex::probeOf(quint32 row) const
     return probe;
 }
 
-template <typename Pred> std::size_t TableIndex::firstNot(Pred lessThan) const
+template <typename Pred> std::size_t TableIndex::firstNot(const Pred &lessThan) const
 {
     // The first chunk whose last row is not less; inside it, the first row that is not less.
     const auto chunk = std::partition_point(
@@ -139,6 +140,7 @@ void TableIndex::splitIfFull(std::size_t chunk)
 
 void TableIndex::insert(quint32 id)
 {
+    forgetLastChunk();
     ++m_size;
     if (m_chunks.empty()) {
         m_chunks.push_back({id});
@@ -155,6 +157,7 @@ void TableIndex::insert(quint32 id)
 
 void TableIndex::erase(quint32 id)
 {
+    forgetLastChunk();
     const auto less = [&](quint32 row) { return compareRows(row, id) < 0; };
     const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(),
                                             [&](const std::vector<quint32> &c) { return less(c.back()); });
@@ -172,11 +175,26 @@ void TableIndex::erase(quint32 id)
 std::pair<std::size_t, std::size_t> TableIndex::locate(std::size_t rank) const
 {
     std::size_t chunk = 0;
-    while (chunk < m_chunks.size() && rank >= m_chunks[chunk].size()) {
-        rank -= m_chunks[chunk].size();
+    std::size_t start = 0;
+    if (m_lastChunk < m_chunks.size() && rank >= m_lastChunkStart) {
+        chunk = m_lastChunk;
+        start = m_lastChunkStart;
+    }
+    while (chunk < m_chunks.size() && rank - start >= m_chunks[chunk].size()) {
+        start += m_chunks[chunk].size();
         ++chunk;
     }
-    return {chunk, rank};
+    if (chunk < m_chunks.size()) {
+        m_lastChunk = chunk;
+        m_lastChunkStart = start;
+    }
+    return {chunk, rank - start};
+}
+
+void TableIndex::forgetLastChunk()
+{
+    m_lastChunk = 0;
+    m_lastChunkStart = 0;
 }
 
 quint32 TableIndex::at(std::size_t rank) const

@@ -55,8 +55,9 @@ private:
     // Sorts row ids by the key parts and then by id.
     void sortRows(std::vector<quint32> &ids) const;
     // The first rank where lessThan(row) is false.
-    template <typename Pred> std::size_t firstNot(Pred lessThan) const;
+    template <typename Pred> std::size_t firstNot(const Pred &lessThan) const;
     std::pair<std::size_t, std::size_t> locate(std::size_t rank) const;
+    void forgetLastChunk();
     void splitIfFull(std::size_t chunk);
     std::vector<QVariant> probeOf(quint32 row) const;
 
@@ -65,4 +66,8 @@ private:
     const DataPacket *m_data;
     std::vector<std::vector<quint32>> m_chunks;
     std::size_t m_size = 0;
+    // Where the last rank look-up ended: a chunk and the rank it starts at. A walk in order then finds
+    // each next rank without counting from the first chunk; any change of the chunks forgets it.
+    mutable std::size_t m_lastChunk = 0;
+    mutable std::size_t m_lastChunkStart = 0;
 };

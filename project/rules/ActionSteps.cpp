@@ -17,11 +17,19 @@ QString listText(const QStringList &list, const QString &listName, int index)
     return list[index];
 }
 
+// Names as tables match them, without regard to case; the rules ask for every record they decode, and
+// names of different lengths never match.
+bool sameName(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
+}
+
 bool activeOrderLeadsWith(const ClientTable &table, const QString &field)
 {
+    const QString order = table.IndexName();
     for (const IndexDef &def : table.IndexDefs()) {
-        if (def.name.compare(table.IndexName(), Qt::CaseInsensitive) == 0)
-            return !def.fields.isEmpty() && def.fields.front().compare(field, Qt::CaseInsensitive) == 0;
+        if (sameName(def.name, order))
+            return !def.fields.isEmpty() && sameName(def.fields.front(), field);
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "project/sync/ConnectionCloser.h"
 #include "project/sync/CopyDataStream.h"
+#include "project/sync/EarlyWriteback.h"
 #include "project/sync/FileNames.h"
 #include "project/sync/SafeName.h"
 #include "project/sync/TransferError.h"
@@ -126,8 +127,10 @@ bool ProjectDownload::receive(remote::StreamPtr stream, const QString &name)
     if (!file.open(QIODevice::WriteOnly))
         throw TransferError(u"cannot write %1: %2"_s.arg(file.fileName(), file.errorString()));
     qint64 received = 0;
+    EarlyWriteback writeback(file);
     CopyDataStream(*stream, file, [&](qint64 bytes) {
         received = bytes;
+        writeback.written(bytes);
         if (m_observer)
             m_observer->bytesDone(bytes);
     });

@@ -40,31 +40,67 @@ done
 read -r tcp_port http_port < <(sed -n 's/^remote methods on tcp 127.0.0.1:\([0-9]*\) and http 127.0.0.1:\([0-9]*\).*/\1 \2/p' "$work/sim.log")
 printf '[DataSnap]\nTCPHost=127.0.0.1\nTCPPort=%s\nHTTPHost=127.0.0.1\nHTTPPort=%s\n' "$tcp_port" "$http_port" >"$work/nxs.ini"
 
-# Runs nxproject under /usr/bin/time; prints wall seconds and peak resident KB.
+# Runs nxproject under /usr/bin/time; prints wall seconds (to the microsecond, where time gives
+# hundredths) and peak resident KB.
 measure() {
-    /usr/bin/time -f '%e %M' -o "$work/time" "$nx" "$@" --settings "$work/nxs.ini" >/dev/null
-    cat "$work/time"
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f '%M' -o "$work/time" "$nx" "$@" --settings "$work/nxs.ini" >/dev/null
+    end=$(date +%s%N)
+    awk -v n=$((end - start)) -v k="$(cat "$work/time")" 'BEGIN { printf "%.6f %s\n", n / 1e9, k }'
 }
+# Wall milliseconds of one nxproject run, to the microsecond.
+millis() {
+    local start end
+    start=$(date +%s%N)
+    "$nx" "$@" --settings "$work/nxs.ini" >/dev/null
+    end=$(date +%s%N)
+    awk -v n=$((end - start)) 'BEGIN { printf "%.1f", n / 1e6 }'
+}
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b ? a : b) }'; }
 bytes=$((size_mb * 1024 * 1024))
-echo "file: $size_mb MiB; project: 34 files"
-read -r secs kb < <(curl -s -o /dev/null -w '%{time_total} 0\n' \
-    "http://127.0.0.1:$http_port/datasnap/rest/TServerMethods1/GetFile/Big/1")
-awk -v s="$secs" -v b="$bytes" 'BEGIN { printf "curl GET of the large file (HTTP):   %6.2f s  %7.1f MiB/s\n", s, b / s / 1048576 }'
+rounds=3
+echo "file: $size_mb MiB; project: 34 files; best of $rounds rounds"
+# Each round fetches the large file with curl, into a file beside the pulled project as nxproject must
+# store it and into /dev/null to show what the disk adds, then pulls the whole project over either
+# transport. Dirty pages are written out before each fetch, so that none pays for the one before.
+url="http://127.0.0.1:$http_port/datasnap/rest/TServerMethods1/GetFile/Big/1"
+declare -A secs_of kb_of
+for _ in $(seq "$rounds"); do
+    for target in file null; do
+        out=$([ "$target" = file ] && echo "$work/curl.out" || echo /dev/null)
+        sync
+        read -r secs < <(curl -s -o "$out" -w '%{time_total}\n' "$url")
+        rm -f "$work/curl.out"
+        secs_of[curl-$target]=$(best "$secs" "${secs_of[curl-$target]:-}")
+    done
+    for transport in tcp http; do
+        flag=$([ "$transport" = http ] && echo --http || true)
+        rm -rf "$work/local"
+        sync
+        read -r secs kb < <(measure pull Big $flag --local-dir "$work/local")
+        secs_of[$transport]=$(best "$secs" "${secs_of[$transport]:-}")
+        kb_of[$transport]=$(awk -v a="$kb" -v b="${kb_of[$transport]:-0}" 'BEGIN { print (a > b ? a : b) }')
+    done
+done
+rate() { awk -v s="$1" -v b="$bytes" 'BEGIN { printf "%6.3f s  %7.1f MiB/s", s, b / s / 1048576 }'; }
+echo "curl GET of the large file, to a file:     $(rate "${secs_of[curl-file]}")"
+echo "curl GET of the large file, to /dev/null:  $(rate "${secs_of[curl-null]}")"
 for transport in tcp http; do
-    flag=$([ "$transport" = http ] && echo --http || true)
-    rm -rf "$work/local"
-    read -r secs kb < <(measure pull Big $flag --local-dir "$work/local")
-    awk -v s="$secs" -v b="$bytes" -v k="$kb" -v t="$transport" \
-        'BEGIN { printf "nxproject pull, %-4s (whole project): %6.2f s  %7.1f MiB/s  peak RSS %5.1f MiB\n", t, s, b / s / 1048576, k / 1024 }'
+    printf 'nxproject pull, %-4s (whole project):   %s  peak RSS %5.1f MiB  (%.2f of curl to a file)\n' \
+        "$transport" "$(rate "${secs_of[$transport]}")" "$(awk -v k="${kb_of[$transport]}" 'BEGIN { print k / 1024 }')" \
+        "$(awk -v c="${secs_of[curl-file]}" -v s="${secs_of[$transport]}" 'BEGIN { print c / s }')"
 done
 for transport in tcp http; do
     flag=$([ "$transport" = http ] && echo --http || true)
+    # A fresh pull of the small files shows what storing 34 files costs apart from their bytes.
     rm -rf "$work/small"
-    measure pull Small $flag --local-dir "$work/small" >/dev/null
-    best=999
+    sync
+    echo "nxproject pull, $transport, 34 small files, fresh: $(millis pull Small $flag --local-dir "$work/small") ms"
+    fastest=
     for _ in 1 2 3 4 5; do
-        read -r secs kb < <(measure pull Small $flag --local-dir "$work/small")
-        best=$(awk -v a="$secs" -v b="$best" 'BEGIN { print (a < b ? a : b) }')
+        fastest=$(best "$(millis pull Small $flag --local-dir "$work/small")" "$fastest")
     done
-    echo "nxproject pull, $transport, 34 files up to date: best of 5 $(awk -v s="$best" 'BEGIN { printf "%.0f", s * 1000 }') ms (whole process)"
+    echo "nxproject pull, $transport, 34 files up to date: best of 5 $fastest ms (whole process); it says:"
+    "$nx" pull Small $flag --local-dir "$work/small" --settings "$work/nxs.ini" | sed 's/^/    /'
 done
