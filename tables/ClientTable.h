@@ -185,6 +185,10 @@ private:
     void requireActive() const;
     void requireClosed(const QString &what) const;
     QVariant fieldValue(const Field &field) const;
+    // The field as Field::AsString shows it; a stored text goes from the packet into the string directly.
+    QString fieldText(const Field &field) const;
+    // The field as Field::AsInteger reads it; a stored 32-bit number is read without a variant.
+    int fieldInteger(const Field &field) const;
     void setFieldValue(Field &field, const QVariant &value);
     void openWith(std::unique_ptr<DataPacket> data, const QString &source);
     void moveTo(std::optional<quint32> id);

@@ -39,7 +39,7 @@ void Field::Clear()
 
 QString Field::AsString() const
 {
-    return FieldValues::toDisplayText(Value(), m_type);
+    return m_table->fieldText(*this);
 }
 
 void Field::setAsString(const QString &text)
@@ -49,8 +49,7 @@ void Field::setAsString(const QString &text)
 
 int Field::AsInteger() const
 {
-    const QVariant v = Value();
-    return v.isValid() ? FieldValues::convert(v, FieldType::Int32, m_name).toInt() : 0;
+    return m_table->fieldInteger(*this);
 }
 
 void Field::setAsInteger(int value)

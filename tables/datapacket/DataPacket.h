@@ -66,6 +66,8 @@ public:
     // The text of a cell of a text column that is not null, where it is stored: valid until the column
     // changes.
     QStringView text(quint32 row, int column) const;
+    // The value of a cell of a 32-bit whole-number column that is not null.
+    qint32 int32(quint32 row, int column) const { return m_data[std::size_t(column)].narrow[row]; }
     CellRef cell(quint32 row, int column) { return CellRef(*this, row, column); }
     bool isNull(quint32 row, int column) const;
     // Orders two cells of a column as FieldValues::compare does, without copying their values: sorting
