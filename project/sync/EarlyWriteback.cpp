@@ -1,8 +1,8 @@
 #include "project/sync/EarlyWriteback.h"
 
-#include <QFileDevice>
+#include "platform/os/DiskWriteback.h"
 
-#include <fcntl.h>
+#include <QFileDevice>
 
 namespace projectsync {
 
@@ -16,9 +16,8 @@ void EarlyWriteback::written(qint64 total)
 {
     if (total - m_started < kStepBytes || !m_file.flush())
         return;
-    // Only a head start: the sync on commit still writes and checks everything, so a refusal here
-    // costs nothing but the head start.
-    ::sync_file_range(m_file.handle(), m_started, total - m_started, SYNC_FILE_RANGE_WRITE);
+    // Only a head start: the sync on commit still writes and checks everything.
+    DiskWriteback::start(m_file, m_started, total - m_started);
     m_started = total;
 }
 
