@@ -2,15 +2,13 @@
 
 #include "platform/core/Logger.h"
 #include "platform/core/TextCodec.h"
+#include "platform/os/MemoryPages.h"
 #include "tables/TableError.h"
 
 #include <QDateTime>
 #include <QFile>
 
 #include <pugixml.hpp>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -913,18 +911,12 @@ std::unique_ptr<DataPacket> readText(QByteArrayView text, const QString &sourceN
 // towards the program's memory next to the records it becomes.
 std::unique_ptr<DataPacket> readMapped(const uchar *mapped, qint64 size, const QString &fileName)
 {
-    const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t firstPage = (begin + pageSize - 1) & ~(pageSize - 1);
-    const std::uintptr_t mapEnd = begin + std::uintptr_t(size);
+    const auto *begin = reinterpret_cast<const char *>(mapped);
+    const char *end = begin + size;
     const std::function<void(const char *)> release = [=](const char *upTo) {
-        const std::uintptr_t end = std::min(reinterpret_cast<std::uintptr_t>(upTo), mapEnd) & ~(pageSize - 1);
-        // Advice only: where it is not taken, the pages simply stay.
-        if (end > firstPage)
-            madvise(reinterpret_cast<void *>(firstPage), end - firstPage, MADV_DONTNEED);
+        MemoryPages::giveBack(begin, std::min(upTo, end));
     };
-    return readText(QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)), fileName,
-                    release);
+    return readText(QByteArrayView(begin, qsizetype(size)), fileName, release);
 }
 
 } // namespace
