@@ -15,7 +15,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNX_BUILD_TES
 cmake --build "$build" -j"$(nproc)"
 
 program="$build/app/NXSXEServerMessages"
-settings="$build/NXMessages.ini"
+# The program keeps its settings beside itself: a build tree is a portable copy.
+settings="$build/app/NXMessages.ini"
 sim="$build/tools/norvex-sim/norvex-sim"
 sim_port=10001
 web_port=8080
