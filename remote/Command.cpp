@@ -14,7 +14,7 @@ Command::Command(Connection &connection) : m_connection(connection) {}
 
 Command::~Command() = default;
 
-void Command::prepare(const QList<ParameterSpec> &parameters)
+void Command::prepare(const QList<ParameterDef> &parameters)
 {
     if (m_type != kServerMethodType)
         throw CommandError(u"a command of type \"%1\" cannot be prepared; only \"%2\" is known"_s.arg(
@@ -47,9 +47,9 @@ void Command::executeUpdate()
     QList<QIODevice *> streams;
     QList<Parameter *> readBack;
     for (const auto &parameter : m_parameters) {
-        if (parameter->spec().direction != Direction::Result)
+        if (parameter->def().direction != Direction::Result)
             request.inputs.append(parameter->wireValue(streams));
-        if (parameter->spec().direction != Direction::Input)
+        if (parameter->def().direction != Direction::Input)
             readBack.append(parameter.get());
     }
     ++m_executions;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "remote/Parameter.h"
-#include "remote/ParameterSpec.h"
+#include "remote/ParameterDef.h"
 
 #include <QList>
 #include <QString>
@@ -32,7 +32,7 @@ public:
     const QString &text() const { return m_text; }
 
     // Checks the type and the text and creates the parameters by position.
-    void prepare(const QList<ParameterSpec> &parameters);
+    void prepare(const QList<ParameterDef> &parameters);
     bool isPrepared() const { return m_prepared; }
     Parameter &parameter(int position);
 

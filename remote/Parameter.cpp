@@ -38,7 +38,7 @@ QString valueKind(const Value &value)
 
 } // namespace
 
-Parameter::Parameter(ParameterSpec spec, int position) : m_spec(spec), m_position(position) {}
+Parameter::Parameter(ParameterDef def, int position) : m_def(def), m_position(position) {}
 
 Parameter::~Parameter()
 {
@@ -47,9 +47,9 @@ Parameter::~Parameter()
 
 void Parameter::expect(DataType type, const char16_t *use) const
 {
-    if (m_spec.type != type)
+    if (m_def.type != type)
         throw CommandError(u"parameter %1 is a %2 parameter, not a %3 one (%4)"_s.arg(m_position)
-                               .arg(typeName(m_spec.type), typeName(type), QString::fromUtf16(use)));
+                               .arg(typeName(m_def.type), typeName(type), QString::fromUtf16(use)));
 }
 
 void Parameter::setText(const QString &text)
@@ -103,7 +103,7 @@ StreamPtr Parameter::stream(bool instanceOwner)
 
 Value Parameter::wireValue(QList<QIODevice *> &streams) const
 {
-    switch (m_spec.type) {
+    switch (m_def.type) {
     case DataType::Text:
         return m_text;
     case DataType::Integer:
@@ -122,9 +122,9 @@ void Parameter::receive(const Value &value, std::unique_ptr<QIODevice> &replyStr
     const auto mismatch = [&] {
         return CommandError(u"%1 answered %2 for parameter %3, which is a %4"_s.arg(method, valueKind(value))
                                 .arg(m_position)
-                                .arg(typeName(m_spec.type)));
+                                .arg(typeName(m_def.type)));
     };
-    switch (m_spec.type) {
+    switch (m_def.type) {
     case DataType::Text:
         if (std::holds_alternative<std::monostate>(value))
             m_text.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/ParameterSpec.h"
+#include "remote/ParameterDef.h"
 #include "remote/StreamPtr.h"
 #include "remote/Value.h"
 
@@ -17,12 +17,12 @@ namespace remote {
 class Parameter
 {
 public:
-    explicit Parameter(ParameterSpec spec, int position);
+    explicit Parameter(ParameterDef def, int position);
     ~Parameter();
     Parameter(const Parameter &) = delete;
     Parameter &operator=(const Parameter &) = delete;
 
-    const ParameterSpec &spec() const { return m_spec; }
+    const ParameterDef &def() const { return m_def; }
 
     void setText(const QString &text);
     void setInteger(qint32 value);
@@ -44,7 +44,7 @@ private:
     void expect(DataType type, const char16_t *use) const;
     void setOwnedStream(QIODevice *stream, bool owned);
 
-    ParameterSpec m_spec;
+    ParameterDef m_def;
     int m_position;
     QString m_text;
     qint32 m_integer = 0;

@@ -5,7 +5,7 @@
 using namespace Qt::StringLiterals;
 using remote::DataType;
 using remote::Direction;
-using remote::ParameterSpec;
+using remote::ParameterDef;
 
 namespace projectsync {
 
@@ -13,14 +13,14 @@ namespace {
 
 const QString kClassPrefix = u"TServerMethods1."_s;
 
-constexpr ParameterSpec kText{DataType::Text, Direction::Input};
-constexpr ParameterSpec kInteger{DataType::Integer, Direction::Input};
-constexpr ParameterSpec kStream{DataType::Stream, Direction::Input};
-constexpr ParameterSpec kInOutText{DataType::Text, Direction::InOut};
-constexpr ParameterSpec kInOutInteger{DataType::Integer, Direction::InOut};
-constexpr ParameterSpec kTextResult{DataType::Text, Direction::Result};
-constexpr ParameterSpec kIntegerResult{DataType::Integer, Direction::Result};
-constexpr ParameterSpec kStreamResult{DataType::Stream, Direction::Result};
+constexpr ParameterDef kText{DataType::Text, Direction::Input};
+constexpr ParameterDef kInteger{DataType::Integer, Direction::Input};
+constexpr ParameterDef kStream{DataType::Stream, Direction::Input};
+constexpr ParameterDef kInOutText{DataType::Text, Direction::InOut};
+constexpr ParameterDef kInOutInteger{DataType::Integer, Direction::InOut};
+constexpr ParameterDef kTextResult{DataType::Text, Direction::Result};
+constexpr ParameterDef kIntegerResult{DataType::Integer, Direction::Result};
+constexpr ParameterDef kStreamResult{DataType::Stream, Direction::Result};
 
 } // namespace
 
@@ -52,7 +52,7 @@ int TServerMethods1Client::commandCount() const
 }
 
 remote::Command &TServerMethods1Client::command(std::unique_ptr<remote::Command> &field,
-                                                const QString &method, const QList<ParameterSpec> &parameters)
+                                                const QString &method, const QList<ParameterDef> &parameters)
 {
     if (!field) {
         auto created = m_connection->createCommand();

@@ -49,7 +49,7 @@ public:
 
 private:
     remote::Command &command(std::unique_ptr<remote::Command> &field, const QString &method,
-                             const QList<remote::ParameterSpec> &parameters);
+                             const QList<remote::ParameterDef> &parameters);
     qint32 countCall(std::unique_ptr<remote::Command> &field, const QString &method,
                      const QString &ProjectID);
     void naamVersieCall(std::unique_ptr<remote::Command> &field, const QString &method,

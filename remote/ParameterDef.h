@@ -18,7 +18,7 @@ enum class Direction
 };
 
 // One parameter of a remote method, as the command is prepared with it.
-struct ParameterSpec
+struct ParameterDef
 {
     DataType type;
     Direction direction;
