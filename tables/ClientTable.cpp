@@ -2,6 +2,7 @@
 #include "tables/ClientTable.h"
 
 #include "tables/ClientTablePrivate.h"
+#include "tables/FieldNames.h"
 #include "tables/FilterExpression.h"
 #include "tables/TableError.h"
 #include "tables/TableIndex.h"
@@ -314,7 +315,7 @@ const std::vector<std::unique_ptr<Field>> &ClientTable::currentFields() const
 Field *ClientTable::FindField(const QString &name) const
 {
     for (const auto &field : currentFields()) {
-        if (ClientTablePrivate::sameName(field->FieldName(), name))
+        if (FieldNames::same(field->FieldName(), name))
             return field.get();
     }
     return nullptr;

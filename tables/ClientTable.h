@@ -185,6 +185,9 @@ private:
     void requireActive() const;
     void requireClosed(const QString &what) const;
     QVariant fieldValue(const Field &field) const;
+    // Whether the field's value on the current record is read straight from the packet as a value of
+    // type: a stored field of that type, not in an edit.
+    bool storedAs(const Field &field, QMetaType type) const;
     // The field as Field::AsString shows it; a stored text goes from the packet into the string directly.
     QString fieldText(const Field &field) const;
     // The field as Field::AsInteger reads it; a stored 32-bit number is read without a variant.

@@ -40,29 +40,27 @@ QVariant ClientTable::fieldValue(const Field &field) const
     return value;
 }
 
+bool ClientTable::storedAs(const Field &field, QMetaType type) const
+{
+    return !field.Calculated() && !editing() && m_current &&
+           FieldTypes::valueType(m_data->columns()[field.m_slot].type) == type &&
+           FieldTypes::valueType(field.DataType()) == type;
+}
+
 QString ClientTable::fieldText(const Field &field) const
 {
     requireActive();
-    if (!field.Calculated() && !editing() && m_current) {
-        const QMetaType text = QMetaType::fromType<QString>();
-        if (FieldTypes::valueType(m_data->columns()[field.m_slot].type) == text &&
-            FieldTypes::valueType(field.DataType()) == text)
-            return m_data->isNull(*m_current, field.m_slot)
-                       ? QString()
-                       : m_data->text(*m_current, field.m_slot).toString();
-    }
+    if (storedAs(field, QMetaType::fromType<QString>()))
+        return m_data->isNull(*m_current, field.m_slot) ? QString()
+                                                        : m_data->text(*m_current, field.m_slot).toString();
     return FieldValues::toDisplayText(fieldValue(field), field.DataType());
 }
 
 int ClientTable::fieldInteger(const Field &field) const
 {
     requireActive();
-    if (!field.Calculated() && !editing() && m_current) {
-        const QMetaType integer = QMetaType::fromType<int>();
-        if (FieldTypes::valueType(m_data->columns()[field.m_slot].type) == integer &&
-            FieldTypes::valueType(field.DataType()) == integer)
-            return m_data->isNull(*m_current, field.m_slot) ? 0 : m_data->int32(*m_current, field.m_slot);
-    }
+    if (storedAs(field, QMetaType::fromType<int>()))
+        return m_data->isNull(*m_current, field.m_slot) ? 0 : m_data->int32(*m_current, field.m_slot);
     const QVariant v = fieldValue(field);
     return v.isValid() ? FieldValues::convert(v, FieldType::Int32, field.FieldName()).toInt() : 0;
 }

@@ -2,6 +2,7 @@
 #include "tables/ClientTable.h"
 
 #include "tables/ClientTablePrivate.h"
+#include "tables/FieldNames.h"
 #include "tables/FieldValues.h"
 #include "tables/FilterExpression.h"
 #include "tables/TableError.h"
@@ -170,7 +171,7 @@ int ClientTable::resolveIndex(const QString &name) const
     if (name.isEmpty())
         return 0;
     for (qsizetype i = 0; i < m_indexDefs.size(); ++i) {
-        if (ClientTablePrivate::sameName(m_indexDefs[i].name, name))
+        if (FieldNames::same(m_indexDefs[i].name, name))
             return int(i) + 1;
     }
     throw TableError(TableError::Kind::IndexNotFound, u"Index '%1' not found in %2"_s.arg(name, Name()));

@@ -3,6 +3,7 @@
 #include "project/TDataModuleNXS.h"
 #include "project/rules/RuleError.h"
 #include "tables/ClientTable.h"
+#include "tables/FieldNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,19 +18,12 @@ QString listText(const QStringList &list, const QString &listName, int index)
     return list[index];
 }
 
-// Names as tables match them, without regard to case; the rules ask for every record they decode, and
-// names of different lengths never match.
-bool sameName(const QString &a, const QString &b)
-{
-    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
-}
-
 bool activeOrderLeadsWith(const ClientTable &table, const QString &field)
 {
     const QString order = table.IndexName();
     for (const IndexDef &def : table.IndexDefs()) {
-        if (sameName(def.name, order))
-            return !def.fields.isEmpty() && sameName(def.fields.front(), field);
+        if (FieldNames::same(def.name, order))
+            return !def.fields.isEmpty() && FieldNames::same(def.fields.front(), field);
     }
     return false;
 }

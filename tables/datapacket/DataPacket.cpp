@@ -1,5 +1,6 @@
 #include "tables/datapacket/DataPacket.h"
 
+#include "tables/FieldNames.h"
 #include "tables/FieldValues.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ QStringView DataPacket::text(quint32 row, int column) const
 int DataPacket::columnIndex(QStringView name) const
 {
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        if (name.compare(m_columns[i].name, Qt::CaseInsensitive) == 0)
+        if (FieldNames::same(name, m_columns[i].name))
             return int(i);
     }
     return -1;

@@ -4,6 +4,7 @@
 //   nxbench-packets qxml FILE                a bare QXmlStreamReader pass over the file
 //   nxbench-packets resave TABLE FILE OUT    loads FILE into that project table as nxproject check
 //                                            does, saves it to OUT and prints both times
+#include "GeneratedProject.h"
 #include "project/TDataModuleNXS.h"
 #include "project/layouts/TableLayouts.h"
 #include "tables/ClientTable.h"
@@ -21,16 +22,12 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+using GeneratedProject::kMembers;
+using GeneratedProject::memberId;
 
 namespace {
 
-constexpr int kMembers = 10000;
 constexpr int kDefaultActions = 200000;
-
-QString memberId(int i)
-{
-    return u"%1%2"_s.arg(i / 256 % 16).arg(i, 5, 10, QChar(u'0'));
-}
 
 // An empty packet with the stored fields of that project table.
 DataPacket packetOf(const QString &tableName)

@@ -2,6 +2,7 @@
 // file names, loads it as the program does, lists every record of the largest action table with its
 // derived fields against loading that table's file alone, and times the member search the action
 // rules make.
+#include "GeneratedProject.h"
 #include "project/ProjectFolder.h"
 #include "project/TDataModuleNXS.h"
 #include "project/layouts/TableLayouts.h"
@@ -24,10 +25,11 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using GeneratedProject::kMembers;
+using GeneratedProject::memberId;
 
 namespace {
 
-constexpr int kMembers = 10000;
 constexpr int kActions = 200000;
 constexpr int kSearches = 200000;
 // Timed steps run this often and count their best run: the machine's cores are shared.
@@ -38,11 +40,6 @@ const QString kLargestTable = u"cdsHAQ"_s;
 
 const QStringList kTypeCodes{u"KWM"_s, u"LXA1C"_s, u"ZOQ"_s, u"MVZ"_s, u"BOS"_s, u"HAQ"_s,
                              u"YAB"_s, u"WUR"_s,   u"CUN"_s, u"FOT"_s, u"CH7"_s, u"DAW"_s};
-
-QString memberId(int i)
-{
-    return u"%1%2"_s.arg(i / 256 % 16).arg(i, 5, 10, QChar(u'0'));
-}
 
 // The layout of the table a project file fills, matched as the folder loader matches it; null for none.
 const TableLayout *layoutOfFile(const QString &fileName)

@@ -1,6 +1,7 @@
 // Loads and saves a generated project of 10,000 members and 200,000 actions in the program's own table
 // layouts, beside a bare XML parse of the same files, and times prefix search and append with index
 // upkeep at that size.
+#include "GeneratedProject.h"
 #include "project/layouts/TableLayouts.h"
 #include "tables/ClientTable.h"
 
@@ -17,10 +18,11 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+using GeneratedProject::kMembers;
+using GeneratedProject::memberId;
 
 namespace {
 
-constexpr int kMembers = 10000;
 constexpr int kActionTables = 8;
 constexpr int kActionsPerTable = 25000;
 
@@ -29,11 +31,6 @@ std::size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-QString memberId(int i)
-{
-    return u"%1%2"_s.arg(i / 256 % 16).arg(i, 5, 10, QChar(u'0'));
 }
 
 // The stored fields, indexes and active index of the program's own table of that name.
