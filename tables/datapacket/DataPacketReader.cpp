@@ -1,9 +1,11 @@
 #include "tables/datapacket/DataPacketReader.h"
 
 #include "platform/core/Logger.h"
-#include "platform/core/TextCodec.h"
 #include "platform/os/MemoryPages.h"
 #include "tables/TableError.h"
+#include "tables/datapacket/CellText.h"
+#include "tables/datapacket/PacketText.h"
+#include "tables/datapacket/ValueInterner.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -25,318 +26,16 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+using CellText::parseBoolean;
+using CellText::parseDate;
+using CellText::parseInteger;
+using CellText::parseTime;
+using CellText::textOf;
+using CellText::viewOf;
+using PacketText::failAt;
+using PacketText::positionOf;
 
 namespace {
-
-// Where a byte of the parsed text lies, for messages: line and column, both from 1, the column in
-// characters.
-struct Position
-{
-    qsizetype line = 1;
-    qsizetype column = 1;
-};
-
-Position positionOf(QByteArrayView text, qsizetype offset)
-{
-    Position at;
-    offset = std::clamp<qsizetype>(offset, 0, text.size());
-    for (qsizetype i = 0; i < offset; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\n') {
-            ++at.line;
-            at.column = 1;
-        } else if ((byte & 0xC0) != 0x80) {
-            ++at.column;
-        }
-    }
-    return at;
-}
-
-[[noreturn]] void failAt(const QString &source, Position at, const QString &why)
-{
-    throw TableError(TableError::Kind::FormatError,
-                     u"%1:%2:%3: %4"_s.arg(source).arg(at.line).arg(at.column).arg(why));
-}
-
-// The offset of the first byte that is not part of well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing beyond U+10FFFF); -1 when every byte is.
-qsizetype firstInvalidUtf8(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        // Packets are nearly all ASCII: eight bytes at a time while they are.
-        std::uint64_t eight = 0;
-        if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080u) == 0)) {
-            i += 8;
-            continue;
-        }
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            low = b == 0xE0 ? 0xA0 : 0x80;
-            high = b == 0xED ? 0x9F : 0xBF;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            low = b == 0xF0 ? 0x90 : 0x80;
-            high = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return i;
-        }
-        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
-            return i;
-        for (int k = 2; k < length; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return i;
-        }
-        i += length;
-    }
-    return -1;
-}
-
-// The encoding named in the XML declaration, lower case; empty when there is none.
-QByteArray declaredEncoding(QByteArrayView bytes)
-{
-    if (!bytes.startsWith("<?xml"))
-        return {};
-    const qsizetype end = bytes.indexOf("?>");
-    const QByteArrayView declaration = bytes.first(end < 0 ? 0 : end);
-    const qsizetype at = declaration.indexOf("encoding=");
-    if (at < 0 || at + 10 > declaration.size())
-        return {};
-    const char quote = declaration[at + 9];
-    const qsizetype close = declaration.indexOf(quote, at + 10);
-    return close < 0 ? QByteArray() : declaration.sliced(at + 10, close - at - 10).toByteArray().toLower();
-}
-
-bool isUtf8Name(const QByteArray &name)
-{
-    return name == "utf-8" || name == "utf8";
-}
-
-bool isWindows1252Name(const QByteArray &name)
-{
-    return name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1" ||
-           name == "iso8859-1";
-}
-
-// The packet's text as UTF-8, ready for the parser, and the format it was written in. Every way in
-// which the bytes cannot be a packet's text is said in words.
-// bytes is narrowed past a byte-order mark, or points into converted when the text had to be converted.
-DataPacketFormat toUtf8(QByteArrayView &bytes, QByteArray &converted, const QString &source)
-{
-    const auto fail = [&](const QString &why) { failAt(source, Position(), why); };
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
-        (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')))
-        fail(u"the file is UTF-16 text; data packets are UTF-8 or Windows-1252"_s);
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    if (bom)
-        bytes = bytes.sliced(3);
-    const QByteArray encoding = declaredEncoding(bytes);
-    if (bom && !encoding.isEmpty() && !isUtf8Name(encoding))
-        fail(u"the byte-order mark says UTF-8 but the declaration says '%1'"_s.arg(
-            QString::fromLatin1(encoding)));
-
-    bool ansi = false;
-    if (encoding.isEmpty()) {
-        // Delphi's dfXML files declare no encoding yet may hold raw ANSI bytes.
-        ansi = !bom && firstInvalidUtf8(bytes) >= 0;
-    } else if (isUtf8Name(encoding) || encoding == "us-ascii" || encoding == "ascii") {
-        if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0)
-            failAt(source, positionOf(bytes, bad),
-                   u"the file declares the encoding '%1' but holds bytes that are not UTF-8"_s.arg(
-                       QString::fromLatin1(encoding)));
-    } else if (isWindows1252Name(encoding)) {
-        ansi = true;
-    } else {
-        fail(u"the encoding '%1' is unknown; data packets are UTF-8 or Windows-1252"_s.arg(
-            QString::fromLatin1(encoding)));
-    }
-    if (ansi) {
-        converted = TextCodec::decodeWindows1252(bytes).toUtf8();
-        bytes = converted;
-    }
-    return isUtf8Name(encoding) ? DataPacketFormat::XmlUtf8 : DataPacketFormat::Xml;
-}
-
-std::string_view viewOf(const char *text)
-{
-    return std::string_view(text, std::strlen(text));
-}
-
-QString textOf(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// A whole number with optional blanks around it and an optional sign, as the old platform read them.
-template <typename T> bool parseInteger(std::string_view text, T &value)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
-        text.remove_prefix(1);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-// TRUE or FALSE in any case. ASCII text is compared as it is; any other goes the way of QString's
-// case folding, which also folds a few letters outside ASCII to these.
-std::optional<bool> parseBoolean(std::string_view text)
-{
-    const auto asciiEquals = [&](std::string_view word) {
-        return text.size() == word.size() &&
-               std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
-                   return (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a) == b;
-               });
-    };
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        if (asciiEquals("TRUE"))
-            return true;
-        if (asciiEquals("FALSE"))
-            return false;
-        return std::nullopt;
-    }
-    const QString value = textOf(text);
-    if (value.compare(u"TRUE", Qt::CaseInsensitive) == 0)
-        return true;
-    if (value.compare(u"FALSE", Qt::CaseInsensitive) == 0)
-        return false;
-    return std::nullopt;
-}
-
-int digits(QStringView text, qsizetype from, qsizetype count)
-{
-    int n = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        if (i >= text.size() || text[i] < u'0' || text[i] > u'9')
-            return -1;
-        n = n * 10 + (text[i].unicode() - u'0');
-    }
-    return n;
-}
-
-// YYYYMMDD
-QDate parseDate(QStringView text)
-{
-    if (text.size() != 8)
-        return {};
-    const int y = digits(text, 0, 4), m = digits(text, 4, 2), d = digits(text, 6, 2);
-    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
-}
-
-// HH:MM:SS followed by three digits of milliseconds (or nothing)
-QTime parseTime(QStringView text)
-{
-    if ((text.size() != 8 && text.size() != 11) || text[2] != u':' || text[5] != u':')
-        return {};
-    const int h = digits(text, 0, 2), m = digits(text, 3, 2), s = digits(text, 6, 2);
-    const int ms = text.size() == 11 ? digits(text, 8, 3) : 0;
-    return h < 0 || m < 0 || s < 0 || ms < 0 ? QTime() : QTime(h, m, s, ms);
-}
-
-// Repeated values of a column (names, codes, dates) are parsed once and stored once. A column whose
-// values are nearly all different stops looking, so that unique keys cost no lookup table. The test
-// waits for enough values to tell a column of some thousand codes (member ids) from unique keys.
-// The texts seen are kept one after the other in one string, found through an open-addressing table:
-// a lookup is a hash and, mostly, one probe.
-class ValueInterner
-{
-public:
-    std::optional<quint32> find(std::string_view text)
-    {
-        if (!m_on)
-            return std::nullopt;
-        ++m_lookups;
-        const std::size_t hash = hashOf(text);
-        const auto tag = quint32(hash >> 32);
-        for (std::size_t i = hash & m_mask; !m_slots.empty() && m_slots[i].id != kFree;
-             i = (i + 1) & m_mask) {
-            const Slot &slot = m_slots[i];
-            if (slot.tag == tag && std::string_view(m_texts).substr(slot.offset, slot.size) == text)
-                return slot.id;
-        }
-        if (m_lookups >= kSample && m_count * 4 > m_lookups * 3)
-            stop();
-        return std::nullopt;
-    }
-
-    // text must not be known yet.
-    void remember(std::string_view text, quint32 id)
-    {
-        if (!m_on)
-            return;
-        // Offsets and sizes are kept in 32 bits, ids below kFree.
-        if (m_texts.size() + text.size() >= kFree || id >= kFree) {
-            stop();
-            return;
-        }
-        if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        const std::size_t hash = hashOf(text);
-        place(Slot{quint32(hash >> 32), quint32(m_texts.size()), quint32(text.size()), id}, hash);
-        m_texts.append(text);
-        ++m_count;
-    }
-
-private:
-    static constexpr std::size_t kSample = 16384;
-    static constexpr quint32 kFree = std::numeric_limits<quint32>::max();
-    // Sixteen bytes, so that a table of some thousand values stays in the cache.
-    struct Slot
-    {
-        quint32 tag = 0;    // the upper half of the hash
-        quint32 offset = 0; // in m_texts
-        quint32 size = 0;
-        quint32 id = kFree;
-    };
-
-    static std::size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
-    void stop()
-    {
-        m_on = false;
-        m_slots = {};
-        m_texts = {};
-    }
-
-    void place(const Slot &slot, std::size_t hash)
-    {
-        std::size_t i = hash & m_mask;
-        while (m_slots[i].id != kFree)
-            i = (i + 1) & m_mask;
-        m_slots[i] = slot;
-    }
-
-    void grow()
-    {
-        const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
-        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
-        m_mask = m_slots.size() - 1;
-        for (const Slot &slot : old) {
-            if (slot.id != kFree)
-                place(slot, hashOf(std::string_view(m_texts).substr(slot.offset, slot.size)));
-        }
-    }
-
-    std::vector<Slot> m_slots; // a power of two, at most half full
-    std::size_t m_mask = 0;
-    std::string m_texts;
-    std::size_t m_count = 0;
-    std::size_t m_lookups = 0;
-    bool m_on = true;
-};
 
 // Where "<ROWDATA>" begins when the rows can be read in blocks: every '<' but the declaration's opens
 // a tag (no comment, CDATA or processing instruction) and no other tag begins with "<ROWDATA"; else -1.
@@ -889,7 +588,7 @@ std::unique_ptr<DataPacket> readText(QByteArrayView text, const QString &sourceN
     try {
         const char *const inputEnd = text.data() + text.size();
         QByteArray converted;
-        const DataPacketFormat format = toUtf8(text, converted, sourceName);
+        const DataPacketFormat format = PacketText::toUtf8(text, converted, sourceName);
         // The encoding check has read the whole input.
         if (release)
             release(inputEnd);
