@@ -114,7 +114,8 @@ void TestServerLink::createWindow(const QString &host, const QString &port)
 {
     m_dir->write(
         u"NXMessages.ini"_s,
-        u"[Server]\nHost=%1\nPort=%2\n[SDAction]\nGroup=5\nAddress=0\nFunction=Reset\n"_s.arg(host, port)
+        u"[Server]\nHost=%1\nPort=%2\n[SDAction]\nGroup=5\nAddress=0\nFunction=Reset\n[Maker]\nURL=http://127.0.0.1:9\n"_s
+            .arg(host, port)
             .toUtf8());
     m_window.reset();
     m_window = std::make_unique<TMessages>(MessagesServices{m_dir->path(), m_dialogs, m_shell, m_noTray,

@@ -18,13 +18,15 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-"$sim" --port 0 </dev/null >"$work/sim.log" &
+"$sim" --port 0 --http-port 0 </dev/null >"$work/sim.log" &
 pids+=($!)
-for _ in $(seq 50); do grep -q listening "$work/sim.log" && break; sleep 0.1; done
+for _ in $(seq 50); do grep -q '^web server on' "$work/sim.log" && break; sleep 0.1; done
 port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.log")
+web=$(sed -n 's/^web server on \(http:.*\)$/\1/p' "$work/sim.log")
 
 cp "$program" "$work/"
-printf '[Server]\nHost=127.0.0.1\nPort=%s\n' "$port" >"$work/NXMessages.ini"
+# The maker's site on the simulator too: the built-in one is an outside host name.
+printf '[Server]\nHost=127.0.0.1\nPort=%s\n[Maker]\nURL=%s\n' "$port" "$web" >"$work/NXMessages.ini"
 env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=${IDLE_QPA:-offscreen} QT_LOGGING_RULES=norvex.info=true \
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" HOME="$work" \
     "$work/NXSXEServerMessages" 2>"$work/program.log" &

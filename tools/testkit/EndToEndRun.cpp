@@ -72,8 +72,12 @@ bool EndToEndRun::installProgram(const QString &settings)
         m_error = u"the program could not be copied into %1"_s.arg(m_programDir.path());
         return false;
     }
-    m_programDir.write(u"NXMessages.ini"_s,
-                       (u"[Server]\nHost=127.0.0.1\nPort=%1\n"_s.arg(m_serverPort) + settings).toUtf8());
+    // Both the server and the maker's site on loopback, whatever the test adds: the built-in
+    // defaults lead to the LAN and to an outside host name.
+    m_programDir.write(
+        u"NXMessages.ini"_s,
+        (u"[Server]\nHost=127.0.0.1\nPort=%1\n[Maker]\nURL=%2\n"_s.arg(m_serverPort, m_webSite) + settings)
+            .toUtf8());
     if (QTest::currentTestFailed()) {
         m_error = u"NXMessages.ini could not be written"_s;
         return false;

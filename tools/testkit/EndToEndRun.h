@@ -25,7 +25,8 @@ public:
 
     // Starts the simulator on free ports with the extra arguments and reads the ports it reports.
     bool startSimulator(const QStringList &arguments = {});
-    // Copies the program into its folder with an NXMessages.ini that names the simulator, plus settings.
+    // Copies the program into its folder with an NXMessages.ini that names the simulator as the
+    // server and as the maker's site, plus settings.
     bool installProgram(const QString &settings);
     // The system environment with the program's info log on stderr and its folder as home and
     // runtime folder.
