@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian package with apt, starts the installed program under a virtual X server as a
-# user would, checks where it keeps its settings, that a second start ends and that nxproject keeps
-# its projects in the user's data folder, then removes the package and checks that its files are
-# gone. Run as root on a Debian 12 machine:
+# Checks the Debian package with lintian, installs it with apt, starts the installed program under a
+# virtual X server as a user would, checks where it keeps its settings, that a second start ends and
+# that nxproject keeps its projects in the user's data folder, then removes the package (the
+# autostart entry, a conffile, stays), purges it and checks that nothing of it is left. Run as root
+# on a Debian 12 machine:
 #   packaging/verify-deb.sh build/package/nxmessages_3.0.2_amd64.deb
 # The program gets no system bus (so no logind: nothing can power the machine off), and a
 # server and web address on loopback where nothing listens.
@@ -14,6 +15,13 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+step "lintian $deb"
+command -v lintian >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian >/dev/null
+lintian --fail-on error "$deb" | sed 's/^/   /' || fail "lintian found errors"
+# Exactly what the package says of itself.
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/xdg/autostart/nxmessages.desktop ||
+    fail "the autostart entry is not a conffile"
 
 step "apt install $deb"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
@@ -78,10 +86,26 @@ ls "$home/.local/share/norvex/LocalDir/Demo/LogList/"LoglistSync*.txt >/dev/null
 [ ! -e /usr/bin/LocalDir ] || fail "LocalDir made beside the installed nxproject"
 
 step "apt remove nxmessages"
+files=$(dpkg -L nxmessages | grep -v '^/\.$')
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq nxmessages >/dev/null
 for file in /usr/bin/NXSXEServerMessages /usr/bin/nxmessages /usr/bin/nxproject \
-    /usr/share/applications/nxmessages.desktop /etc/xdg/autostart/nxmessages.desktop; do
+    /usr/share/applications/nxmessages.desktop /usr/share/man/man1/nxmessages.1.gz; do
     [ ! -e "$file" ] || fail "$file is left after removal"
 done
-dpkg -s nxmessages >/dev/null 2>&1 && fail "the package is still installed"
-echo "PASS: installed, started as installed with its settings in the user's folders, removed cleanly"
+# Removed, not purged: the conffile stays, as a user may have changed it.
+[ -e /etc/xdg/autostart/nxmessages.desktop ] || fail "apt remove took the conffile too"
+dpkg -s nxmessages 2>/dev/null | grep -q '^Status: deinstall ok config-files' ||
+    fail "the package is not left with its configuration only"
+
+step "apt purge nxmessages"
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq nxmessages >/dev/null
+dpkg -s nxmessages >/dev/null 2>&1 && fail "the package is still known to dpkg after purge"
+# Every file and folder the package had, unless another package shares it.
+while read -r path; do
+    [ -e "$path" ] || continue
+    [ -d "$path" ] && [ -n "$(dpkg -S "$path" 2>/dev/null)" ] && continue
+    [ -d "$path" ] && [ -n "$(ls -A "$path")" ] && continue
+    fail "$path is left after purge"
+done <<<"$files"
+[ ! -e /etc/xdg/autostart/nxmessages.desktop ] || fail "the autostart entry is left after purge"
+echo "PASS: lintian without errors; installed, started as installed with its settings in the user's folders, removed and purged cleanly"

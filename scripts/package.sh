@@ -4,12 +4,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh lintian
 
 build=build/package
 # Only the installed programs are built: the package needs neither the tests nor the tools.
+# Debian's hardening flags (fortified functions, read-only relocations, bind now), as dpkg-buildflags
+# gives them to every package.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNX_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" --target NXSXEServerMessages nxproject -j"$(nproc)"
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${launcher[@]}" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+cmake --build "$build" --target NXSXEServerMessages nxproject nx_compressed_docs -j"$(nproc)"
 (cd "$build" && cpack -G DEB)
-ls "$build"/nxmessages_*.deb
+deb=$(ls "$build"/nxmessages_*.deb)
+echo "$deb"
+# Debian's own checks of the package: an error stops here; the warnings that remain are explained in
+# the README ("Installing, autostart and the Debian package").
+lintian --fail-on error "$deb"
