@@ -27,7 +27,8 @@ step "apt install $deb"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 for file in /usr/bin/NXSXEServerMessages /usr/bin/nxmessages /usr/bin/nxproject \
     /usr/share/applications/nxmessages.desktop /usr/share/icons/hicolor/scalable/apps/nxmessages.svg \
-    /etc/xdg/autostart/nxmessages.desktop /usr/share/man/man1/nxmessages.1 /usr/share/man/man1/nxproject.1; do
+    /etc/xdg/autostart/nxmessages.desktop /usr/share/man/man1/nxmessages.1.gz /usr/share/man/man1/nxproject.1.gz \
+    /usr/share/man/man1/NXSXEServerMessages.1.gz /usr/share/doc/nxmessages/copyright /usr/share/doc/nxmessages/changelog.gz; do
     [ -e "$file" ] || fail "$file is not installed"
     echo "   $file"
 done

@@ -8,8 +8,9 @@ scripts/setup.sh lintian
 
 build=build/package
 # Only the installed programs are built: the package needs neither the tests nor the tools.
-# Debian's hardening flags (fortified functions, read-only relocations, bind now), as dpkg-buildflags
-# gives them to every package.
+# Debian's hardening flags, all of them (fortified functions, read-only relocations, bind now), as
+# dpkg-buildflags gives them to a package that asks for every one.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
