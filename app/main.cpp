@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
     DesktopTrayHost trayHost;
     TMessages Messages({locations.configDir(), dialogs, shell, trayHost, site, power});
     TUpdateCheckVCL UpdateCheckVCL(site, locations.cacheDir(), dialogs, shell);
-    TDataModuleNXS dataModule(locations.configDir());
+    TDataModuleNXS dataModule(locations);
     DataModuleNXS = &dataModule;
     TAbout About(site, shell, dialogs, &Messages);
     Messages.attachForms(&UpdateCheckVCL, &About);

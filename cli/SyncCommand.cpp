@@ -35,8 +35,8 @@ int SyncCommand::run(const QCommandLineParser &parser, const QStringList &argume
     const QString settings = parser.isSet(u"settings"_s)
                                  ? parser.value(u"settings"_s)
                                  : locations.configFile(projectsync::ServerConnection::kSettingsFileName);
-    const QString localDir = QDir::cleanPath(
-        parser.isSet(u"local-dir"_s) ? parser.value(u"local-dir"_s) : locations.dataDir() + u"/LocalDir"_s);
+    const QString localDir =
+        QDir::cleanPath(parser.isSet(u"local-dir"_s) ? parser.value(u"local-dir"_s) : locations.localDir());
     const bool http = parser.isSet(u"http"_s);
     if (parser.isSet(u"settings"_s) && !QFileInfo(settings).isFile())
         throw UsageError(u"the settings file %1 does not exist"_s.arg(settings));

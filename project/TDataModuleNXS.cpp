@@ -1,5 +1,6 @@
 #include "project/TDataModuleNXS.h"
 
+#include "platform/core/AppLocations.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/IniFile.h"
 #include "project/errorlog/ErrorListLog.h"
@@ -143,8 +144,13 @@ QStringList readCodeTexts(const QString &path, const QString &section, const QSt
 
 } // namespace
 
-TDataModuleNXS::TDataModuleNXS(QString programDir, QObject *parent)
-    : QObject(parent), m_programDir(std::move(programDir))
+TDataModuleNXS::TDataModuleNXS(const QString &programDir, QObject *parent)
+    : TDataModuleNXS(AppLocations::portable(programDir), parent)
+{
+}
+
+TDataModuleNXS::TDataModuleNXS(const AppLocations &locations, QObject *parent)
+    : QObject(parent), m_programDir(locations.configDir()), m_localDir(locations.localDir())
 {
     createTables();
     rules::RuleBindings::bindAll(*this);
@@ -253,12 +259,10 @@ bool TDataModuleNXS::ConnectToDataSnap(bool TCPIP, bool TryOpen)
 
 void TDataModuleNXS::DataSnapServerProjectGET(const QString &ProjectID)
 {
-    projectsync::ProjectDownload(m_serverConnection.SQLConnection1, besideProgram(u"LocalDir"_s))
-        .run(ProjectID);
+    projectsync::ProjectDownload(m_serverConnection.SQLConnection1, m_localDir).run(ProjectID);
 }
 
 void TDataModuleNXS::DataSnapServerProjectPUT(const QString &ProjectID)
 {
-    projectsync::ProjectUpload(m_serverConnection.SQLConnection1, besideProgram(u"LocalDir"_s))
-        .run(ProjectID);
+    projectsync::ProjectUpload(m_serverConnection.SQLConnection1, m_localDir).run(ProjectID);
 }

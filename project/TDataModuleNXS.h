@@ -17,6 +17,8 @@
 #include <memory>
 #include <span>
 
+class AppLocations;
+
 namespace rules {
 class ActionDecoder;
 }
@@ -28,9 +30,14 @@ class TDataModuleNXS : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDataModuleNXS(QString programDir, QObject *parent = nullptr);
+    // Settings from the locations' settings folder, projects in their LocalDir.
+    explicit TDataModuleNXS(const AppLocations &locations, QObject *parent = nullptr);
+    // A portable copy in programDir: everything beside the program.
+    explicit TDataModuleNXS(const QString &programDir, QObject *parent = nullptr);
 
     QString programDir() const { return m_programDir; }
+    // The folder that holds the projects (AppLocations::localDir()).
+    QString localDir() const { return m_localDir; }
 
     // Members and module actions; every action table follows the current member through dsMembers.
     ClientTable *cdsMembers = nullptr;
@@ -187,7 +194,7 @@ public:
     void setClock(const Clock &clock) { m_clock = &clock; }
 
     // Synchronisation with the server (project/sync): the connection, its address from nxs.ini beside
-    // the program, and the download and upload of a project in "LocalDir" beside the program.
+    // the program, and the download and upload of a project in localDir().
     remote::Connection &SQLConnection1() { return m_serverConnection.SQLConnection1; }
     bool ConnectToDataSnap(bool TCPIP, bool TryOpen);
     void DataSnapServerProjectGET(const QString &ProjectID);
@@ -202,6 +209,7 @@ private:
     QString besideProgram(const QString &fileName) const;
 
     QString m_programDir;
+    QString m_localDir;
     // The table whose derived fields the shared action decoder is filling.
     ClientTable *CalcDataSet = nullptr;
     QHash<QString, ClientTable *> m_tables;

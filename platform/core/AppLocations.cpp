@@ -51,6 +51,11 @@ AppLocations AppLocations::perUser()
     return locations;
 }
 
+QString AppLocations::localDir() const
+{
+    return QDir(m_dataDir).filePath(u"LocalDir"_s);
+}
+
 QString AppLocations::configFile(const QString &name) const
 {
     for (const QString &dir : m_configDirs) {

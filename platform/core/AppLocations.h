@@ -27,6 +27,9 @@ public:
     QString writableConfigFile(const QString &name) const;
     QString cacheDir() const { return m_cacheDir; }
     QString dataDir() const { return m_dataDir; }
+    // "LocalDir", the folder that holds the projects pulled from the server and pushed to it: in
+    // the data folder, so beside the executable for a portable copy.
+    QString localDir() const;
     // Creates the writable folders; false with the folder in error when one cannot be made.
     bool createFolders(QString *error) const;
     // A settings file that only a system folder holds is copied to the user's folder, readable by

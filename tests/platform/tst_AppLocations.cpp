@@ -74,11 +74,13 @@ void TestAppLocations::choosesPortableOrPerUser()
         QCOMPARE(locations.configDir(), program);
         QCOMPARE(locations.cacheDir(), program);
         QCOMPARE(locations.dataDir(), program);
+        QCOMPARE(locations.localDir(), QDir(program).filePath(u"LocalDir"_s));
         QCOMPARE(locations.configFile(u"NXMessages.ini"_s), QDir(program).filePath(u"NXMessages.ini"_s));
     } else {
         QCOMPARE(locations.configDir(), root.filePath(u"config/norvex"_s));
         QCOMPARE(locations.cacheDir(), root.filePath(u"cache/norvex"_s));
         QCOMPARE(locations.dataDir(), root.filePath(u"data/norvex"_s));
+        QCOMPARE(locations.localDir(), root.filePath(u"data/norvex/LocalDir"_s));
         QCOMPARE(locations.writableConfigFile(u"NXMessages.ini"_s),
                  root.filePath(u"config/norvex/NXMessages.ini"_s));
     }

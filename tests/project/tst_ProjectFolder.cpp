@@ -1,4 +1,5 @@
 // Loading a whole project folder into the data module.
+#include "platform/core/AppLocations.h"
 #include "platform/core/Error.h"
 #include "project/ProjectFolder.h"
 #include "project/ProjectLoadError.h"
@@ -24,6 +25,8 @@ private slots:
     void aRuleFailingOnARecordDoesNotStopTheLoad();
     void filesThatCannotBeLoaded_data();
     void filesThatCannotBeLoaded();
+    void projectsLiveInTheLocalDirOfTheLocations_data();
+    void projectsLiveInTheLocalDirOfTheLocations();
 };
 
 namespace {
@@ -192,6 +195,31 @@ void TestProjectFolder::filesThatCannotBeLoaded()
     } catch (const ProjectLoadError &e) {
         QVERIFY2(e.message().contains(project.file(u"nothing"_s)), qPrintable(e.message()));
     }
+}
+
+void TestProjectFolder::projectsLiveInTheLocalDirOfTheLocations_data()
+{
+    QTest::addColumn<bool>("portable");
+    QTest::addColumn<QString>("localDir");
+    QTest::newRow("portable copy") << true << u"program/LocalDir"_s;
+    QTest::newRow("installed copy") << false << u"data/norvex/LocalDir"_s;
+}
+
+// The tray program's data module and nxproject keep projects in one folder, by one rule.
+void TestProjectFolder::projectsLiveInTheLocalDirOfTheLocations()
+{
+    QFETCH(bool, portable);
+    QFETCH(QString, localDir);
+    const TempProgramDir root;
+    qputenv("XDG_DATA_HOME", root.file(u"data"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", root.file(u"config"_s).toUtf8());
+    const AppLocations locations =
+        portable ? AppLocations::portable(root.file(u"program"_s)) : AppLocations::perUser();
+    const TDataModuleNXS module(locations);
+    QCOMPARE(module.localDir(), root.file(localDir));
+    QCOMPARE(module.localDir(), locations.localDir());
+    if (portable)
+        QCOMPARE(TDataModuleNXS(root.file(u"program"_s)).localDir(), root.file(localDir));
 }
 
 QTEST_GUILESS_MAIN(TestProjectFolder)
