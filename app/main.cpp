@@ -1,9 +1,10 @@
 // Start-up: the command line, the style, the four forms in their order, then the message loop.
+#include "app/DisplayCheck.h"
 #include "app/ProgramOptions.h"
+#include "desktop/ApplicationIdentity.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/DesktopTrayHost.h"
 #include "desktop/MessageBoxDialogs.h"
-#include "desktop/Pictures.h"
 #include "desktop/QtDutch.h"
 #include "desktop/StyleManager.h"
 #include "desktop/UiFont.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -57,14 +60,10 @@ int main(int argc, char *argv[])
     // Each line with its time; under systemd or a desktop session standard error reaches the journal.
     qSetMessagePattern(u"%{time yyyy-MM-dd hh:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}"_s);
 
+    std::optional<DisplayCheck> displayCheck(std::in_place);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"NXSXEServerMessages"_s);
-    QApplication::setApplicationVersion(u"3.0.2"_s);
-    // The launcher nxmessages.desktop names the program and its icon to the desktop; the display
-    // name equals the main window's caption, so that the caption shows as it always did.
-    QApplication::setDesktopFileName(u"nxmessages"_s);
-    QApplication::setApplicationDisplayName(u"Norvex ServerMessages  v3.0.2"_s);
-    QApplication::setWindowIcon(Pictures::programIcon());
+    displayCheck.reset();
+    ApplicationIdentity::apply();
 
     // One instance per user and display: a second start shows the first one's window and ends.
     SingleInstance instance(SingleInstance::runtimeFolder(), SingleInstance::keyForDisplay());

@@ -1,6 +1,7 @@
 // The program's command line: --help, --version and anything else end the program before it
 // starts a window, a link or a power-off path.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,8 @@ class TestProgramOptions : public QObject
 private slots:
     void answersAndEndsBeforeAnythingStarts_data();
     void answersAndEndsBeforeAnythingStarts();
+    void withoutADisplayEndsWithStatusOneAndSaysWhy_data();
+    void withoutADisplayEndsWithStatusOneAndSaysWhy();
 };
 
 void TestProgramOptions::answersAndEndsBeforeAnythingStarts_data()
@@ -73,6 +76,55 @@ void TestProgramOptions::answersAndEndsBeforeAnythingStarts()
     // Nothing was written: no settings, no release description.
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
+}
+
+void TestProgramOptions::withoutADisplayEndsWithStatusOneAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("wayland");
+    QTest::newRow("X display that does not answer") << u"xcb"_s << u":nowhere"_s << QString();
+    QTest::newRow("no display at all") << QString() << QString() << QString();
+    QTest::newRow("Wayland socket that does not exist") << u"wayland"_s << QString() << u"nowhere-0"_s;
+}
+
+// Qt alone would abort (status 134) with a text about platform plugins.
+void TestProgramOptions::withoutADisplayEndsWithStatusOneAndSaysWhy()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    // In a folder of its own, with settings that keep the server and the maker's site on loopback.
+    const QTemporaryDir folder;
+    const QString program = QDir(folder.path()).filePath(u"NXSXEServerMessages"_s);
+    QVERIFY(QFile::copy(QStringLiteral(NX_PROGRAM_PATH), program));
+    QFile settings(QDir(folder.path()).filePath(u"NXMessages.ini"_s));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Server]\nHost=127.0.0.1\nPort=9\n[Maker]\nURL=http://127.0.0.1:9\n");
+    settings.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
+        environment.remove(name);
+    if (!platform.isEmpty())
+        environment.insert(u"QT_QPA_PLATFORM"_s, platform);
+    if (!display.isEmpty())
+        environment.insert(u"DISPLAY"_s, display);
+    if (!wayland.isEmpty())
+        environment.insert(u"WAYLAND_DISPLAY"_s, wayland);
+    environment.insert(u"HOME"_s, folder.path());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, folder.path());
+    environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, u"unix:path=%1/no-bus"_s.arg(folder.path()));
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=%1/no-bus"_s.arg(folder.path()));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(folder.path());
+    run.start(program, {});
+    QVERIFY(run.waitForFinished(20000));
+    const QString stdErr = QString::fromLocal8Bit(run.readAllStandardError());
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(run.exitCode() == 1, qPrintable(stdErr));
+    QVERIFY2(stdErr.contains(u"NXSXEServerMessages needs a graphical session (X11 or Wayland)"_s),
+             qPrintable(stdErr));
 }
 
 QTEST_MAIN(TestProgramOptions)

@@ -1,0 +1,16 @@
+#include "desktop/ApplicationIdentity.h"
+
+#include "desktop/Pictures.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+void ApplicationIdentity::apply()
+{
+    QApplication::setApplicationName(u"NXSXEServerMessages"_s);
+    QApplication::setApplicationVersion(u"3.0.2"_s);
+    // The launcher nxmessages.desktop names the program and its icon to the desktop.
+    QApplication::setDesktopFileName(u"nxmessages"_s);
+    QApplication::setWindowIcon(Pictures::programIcon());
+}
