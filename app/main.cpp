@@ -11,6 +11,7 @@
 #include "platform/core/AppLocations.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Logger.h"
+#include "platform/net/QtNetworkReachability.h"
 #include "platform/os/LogindPower.h"
 #include "platform/os/LogindSleep.h"
 #include "platform/os/SingleInstance.h"
@@ -104,6 +105,9 @@ int main(int argc, char *argv[])
                      [&Messages] { Messages.TrayIcon1MouseDown(Qt::LeftButton); });
     LogindSleep sleep(QDBusConnection::systemBus());
     QObject::connect(&sleep, &LogindSleep::resumed, &Messages, &TMessages::resumedFromSleep);
+    QtNetworkReachability network;
+    QObject::connect(&network, &NetworkReachability::becameAvailable, &Messages,
+                     &TMessages::networkBecameAvailable);
 
     Messages.showAtStartup();
     const int result = QApplication::exec();

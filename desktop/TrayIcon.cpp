@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 namespace {
 
 // Shorter display times would make the balloon vanish before it can be read on desktops that
@@ -62,6 +64,9 @@ void TrayIcon::makeDesktopIcon()
     if (m_menu)
         m_icon->setContextMenu(m_menu);
     m_icon->setVisible(m_visible);
+    if (!m_pendingNotice.isEmpty())
+        m_icon->showMessage(m_balloonTitle, std::exchange(m_pendingNotice, QString()),
+                            QSystemTrayIcon::Warning, kDesktopDefaultMs);
 }
 
 void TrayIcon::setIcon(const QIcon &icon, const QString &name)
@@ -100,4 +105,14 @@ void TrayIcon::showBalloonHint()
         return;
     const int displayMs = m_balloonTimeout < kShortestReadableMs ? kDesktopDefaultMs : m_balloonTimeout;
     m_icon->showMessage(m_balloonTitle, m_balloonHint, QSystemTrayIcon::NoIcon, displayMs);
+}
+
+void TrayIcon::showNotice(const QString &text)
+{
+    m_notices.append(text);
+    if (!m_icon) {
+        m_pendingNotice = text;
+        return;
+    }
+    m_icon->showMessage(m_balloonTitle, text, QSystemTrayIcon::Warning, kDesktopDefaultMs);
 }

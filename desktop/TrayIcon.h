@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -50,6 +51,12 @@ public:
     void showBalloonHint();
     int balloonsShown() const { return m_balloonsShown; }
 
+    // A balloon with the balloon title and a text of its own, for a problem the user should know
+    // of; the connection's balloon text stays as it is. Without a notification area yet, it is
+    // shown as soon as one appears.
+    void showNotice(const QString &text);
+    QStringList noticesShown() const { return m_notices; }
+
 signals:
     // A mouse button went down on the icon.
     void mouseDown(Qt::MouseButton button);
@@ -71,4 +78,6 @@ private:
     QString m_balloonHint;
     int m_balloonTimeout = 0;
     int m_balloonsShown = 0;
+    QStringList m_notices;
+    QString m_pendingNotice;
 };

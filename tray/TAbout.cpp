@@ -1,10 +1,9 @@
 #include "tray/TAbout.h"
 
+#include "desktop/BrowserLink.h"
 #include "desktop/ClickableLabel.h"
-#include "desktop/Dialogs.h"
 #include "desktop/Pictures.h"
 #include "desktop/UiFont.h"
-#include "platform/os/Shell.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -73,11 +72,7 @@ void TAbout::FormCreate()
 
 void TAbout::CommentsClick()
 {
-    try {
-        m_shell.openUrl(m_site.home());
-    } catch (const ShellError &) {
-        m_dialogs.showMessage(this, u"Geen internetverbinding"_s);
-    }
+    BrowserLink::open(m_shell, m_dialogs, this, m_site.home());
 }
 
 void TAbout::OKButtonClick()

@@ -1,5 +1,6 @@
 #include "tray/TMessages.h"
 
+#include "desktop/BrowserLink.h"
 #include "desktop/ClickableLabel.h"
 #include "desktop/Dialogs.h"
 #include "desktop/TrayHost.h"
@@ -9,9 +10,11 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Logger.h"
 #include "platform/core/Timer.h"
+#include "platform/core/UnreadableFile.h"
 #include "platform/net/TcpClient.h"
 #include "platform/os/Shell.h"
 #include "tray/TAbout.h"
+#include "tray/WriteFailureNotice.h"
 #include "update/UpdateCheck.h"
 
 #include <QAction>
@@ -65,6 +68,8 @@ TMessages::TMessages(MessagesServices services, QWidget *parent)
     setObjectName(u"Messages"_s);
     setWindowFlags(windowFlagsFor(m_services.trayHost.available()));
     setWindowIcon(QIcon());
+    m_writeFailure = new WriteFailureNotice(
+        [this](const QString &message) { m_services.dialogs.showError(this, message); }, this);
 
     createControls();
     createTray();
@@ -105,6 +110,8 @@ void TMessages::connectHandlers()
     connect(Bezoekonzewebsite1, &QAction::triggered, this, &TMessages::Bezoekonzewebsite1Click);
     connect(imgHelp, &ClickableLabel::clicked, this, &TMessages::imgHelpClick);
     connect(Button1, &QPushButton::clicked, this, &TMessages::Button1Click);
+    connect(lblUpdate, &ClickableLabel::clicked, this, &TMessages::panUpdateClick);
+    connect(imgUpdateNOK, &ClickableLabel::clicked, this, &TMessages::panUpdateClick);
 
     connect(edHost, &QLineEdit::textChanged, this, &TMessages::edHostChange);
     connect(edPort, &QLineEdit::textChanged, this, &TMessages::edPortChange);
@@ -309,7 +316,19 @@ void TMessages::loadSettings()
 {
     LoadIni = true;
     const auto done = qScopeGuard([this] { LoadIni = false; });
-    const IniFile ini(settingsPath());
+    // A file that is there but cannot be read is no missing file: the user hears of it once, and
+    // the program runs on the defaults, as it would without one.
+    const std::optional<QString> unreadable = UnreadableFile::reason(settingsPath());
+    if (unreadable) {
+        Logger::Send(u"Cannot read the settings file %1: %2. The program runs on its defaults."_s.arg(
+            settingsPath(), *unreadable));
+        TrayIcon1->showNotice(
+            u"De instellingen in %1 kunnen niet gelezen worden (%2). "
+            u"Het programma werkt met de standaardinstellingen."_s.arg(settingsPath(), *unreadable));
+    }
+    // Such a file is not opened at all (a pipe would keep the start waiting): a file without a
+    // name reads as a missing one, which gives every default.
+    const IniFile ini(unreadable ? QString() : settingsPath());
     edHost->setText(ini.readString(u"Server"_s, u"Host"_s, u"192.168.1.151"_s));
     edPort->setText(ini.readString(u"Server"_s, u"Port"_s, u"10001"_s));
     udSDActGr->setPosition(ini.readInteger(u"SDAction"_s, u"Group"_s, 15));
@@ -327,7 +346,7 @@ void TMessages::saveSetting(const QString &section, const QString &key, const QS
 
 // The file holds the access code: the first write creates it readable by its owner only, and
 // later writes keep the mode it has.
-void TMessages::writeSetting(const QString &section, const QString &key, const QString &text)
+void TMessages::writeSetting(const QString &section, const QString &key, const QString &text, bool sayAtOnce)
 {
     const QString path = settingsPath();
     if (!QFileInfo::exists(path)) {
@@ -339,8 +358,13 @@ void TMessages::writeSetting(const QString &section, const QString &key, const Q
     }
     try {
         IniFile(path).writeString(section, key, text);
+        m_writeFailure->succeeded();
     } catch (const IniWriteError &error) {
-        m_services.dialogs.showError(this, error.message());
+        Logger::Send(error.message());
+        m_writeFailure->failed(error.message());
+        // A click is no typing: its failure is said at once.
+        if (sayAtOnce)
+            m_writeFailure->pauseEnded();
     }
 }
 
@@ -396,7 +420,7 @@ void TMessages::btnNewCodeClick()
     if (LoadIni || edNewCode->text().isEmpty())
         return;
     const auto done = qScopeGuard([this] { gbNewCode->hide(); });
-    writeSetting(u"Server"_s, u"Access"_s, edNewCode->text());
+    writeSetting(u"Server"_s, u"Access"_s, edNewCode->text(), true);
 }
 
 // ---- Event list, update indicator and links ------------------------------------------------
@@ -456,6 +480,12 @@ void TMessages::showUpdateOutcome()
     }
 }
 
+void TMessages::panUpdateClick()
+{
+    if (m_updateCheck && m_updateCheck->updateReady())
+        m_updateCheck->StartTheDownload();
+}
+
 void TMessages::updateCheckEnded()
 {
     if (m_updateAnswerAwaited)
@@ -478,19 +508,10 @@ void TMessages::BalloonTimerTimer()
 
 void TMessages::Bezoekonzewebsite1Click()
 {
-    openQuietly(m_services.site.home());
+    BrowserLink::open(m_services.shell, m_services.dialogs, this, m_services.site.home());
 }
 
 void TMessages::imgHelpClick()
 {
-    openQuietly(m_services.site.page(kHelpPage));
-}
-
-void TMessages::openQuietly(const QUrl &url)
-{
-    try {
-        m_services.shell.openUrl(url);
-    } catch (const ShellError &error) {
-        Logger::Send(u"Could not open %1: %2"_s.arg(url.toString(), error.message()));
-    }
+    BrowserLink::open(m_services.shell, m_services.dialogs, this, m_services.site.page(kHelpPage));
 }

@@ -30,6 +30,7 @@ class TrayHost;
 class TrayIcon;
 class UpDown;
 class UpdateCheck;
+class WriteFailureNotice;
 
 // What the main window is given to reach the desktop and its files.
 struct MessagesServices
@@ -61,6 +62,8 @@ public:
     bool isFormVisible() const { return m_formVisible; }
     // The program is minimised (into the tray, or to the taskbar where there is no tray).
     bool isApplicationMinimized() const { return m_appMinimized; }
+    // What says that a settings write failed, once the user pauses.
+    WriteFailureNotice &writeFailureNotice() const { return *m_writeFailure; }
     // How often the first-show steps ran.
     int firstShowCount() const { return m_firstShowCount; }
     TrayIcon &trayIcon() const { return *TrayIcon1; }
@@ -98,9 +101,9 @@ public:
     QPushButton *btnNewCode;
     QPushButton *btnClose;
     QFrame *panUpdate;
-    QLabel *lblUpdate;
+    ClickableLabel *lblUpdate;
     QLabel *imgUpdateOK;
-    QLabel *imgUpdateNOK;
+    ClickableLabel *imgUpdateNOK;
     QFrame *panOnline;
     QFrame *Panel2;
     ClickableLabel *imgHelp;
@@ -162,6 +165,8 @@ public slots:
     void Button1Click();
     void Onlinedata1Click();
     void tiUpdateTimer();
+    // A click on the update indicator's text or thumb: a newer release that is waiting is downloaded.
+    void panUpdateClick();
     void BalloonTimerTimer();
     void Bezoekonzewebsite1Click();
     void imgHelpClick();
@@ -178,6 +183,9 @@ public slots:
     // The machine woke up: the old link is surely gone, so it is closed and opened anew at once
     // instead of waiting for the link check and the watchdog.
     void resumedFromSleep();
+    // The system reports that the network became available (at login, after a cable or a Wi-Fi
+    // came up): a link that is down is tried at once instead of at the watchdog's next attempt.
+    void networkBecameAvailable();
 
 signals:
     // The window closed; the program ends.
@@ -201,8 +209,9 @@ private:
 
     void loadSettings();
     void saveSetting(const QString &section, const QString &key, const QString &text);
-    void writeSetting(const QString &section, const QString &key, const QString &text);
-    void openQuietly(const QUrl &url);
+    // A failure is said once the user pauses typing, or at once for a click.
+    void writeSetting(const QString &section, const QString &key, const QString &text,
+                      bool sayAtOnce = false);
 
     void showUpdateOutcome();
     void updateCheckEnded();
@@ -223,6 +232,7 @@ private:
     void closeAfterReaderError(const QString &reason);
 
     MessagesServices m_services;
+    WriteFailureNotice *m_writeFailure = nullptr;
     UpdateCheck *m_updateCheck = nullptr;
     TAbout *m_about = nullptr;
     bool m_formVisible = false;

@@ -220,14 +220,17 @@ void TMessages::createControls()
     auto *updateLayout = new QGridLayout(panUpdate);
     updateLayout->setContentsMargins(0, 0, 0, 0);
     updateLayout->setSpacing(0);
-    lblUpdate = make<QLabel>(u"lblUpdate"_s, panUpdate, u"Update"_s);
+    lblUpdate = make<ClickableLabel>(u"lblUpdate"_s, panUpdate, u"Update"_s);
     lblUpdate->setAlignment(Qt::AlignCenter);
     lblUpdate->setContentsMargins(0, 5, 0, 5);
     updateLayout->addWidget(lblUpdate, 0, 0);
     imgUpdateOK = picture(u"imgUpdateOK"_s, panUpdate, u"thumb-up"_s, {24, 24}, u"Geen nieuwere versie"_s);
-    imgUpdateNOK =
-        picture(u"imgUpdateNOK"_s, panUpdate, u"thumb-down"_s, {24, 24}, u"Nieuwere versie beschikbaar"_s);
-    for (QLabel *thumb : {imgUpdateOK, imgUpdateNOK}) {
+    // The thumb down and the text that goes with it start the download of the newer release.
+    imgUpdateNOK = make<ClickableLabel>(u"imgUpdateNOK"_s, panUpdate);
+    imgUpdateNOK->setPixmap(Pictures::pixmap(u"thumb-down"_s, {24, 24}));
+    imgUpdateNOK->setAccessibleName(u"Nieuwere versie beschikbaar"_s);
+    imgUpdateNOK->setCursor(Qt::PointingHandCursor);
+    for (QLabel *thumb : std::initializer_list<QLabel *>{imgUpdateOK, imgUpdateNOK}) {
         thumb->setAlignment(Qt::AlignCenter);
         thumb->setContentsMargins(25, 0, 25, 0);
         updateLayout->addWidget(thumb, 1, 0);

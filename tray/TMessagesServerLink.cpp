@@ -186,6 +186,18 @@ void TMessages::resumedFromSleep()
         m_watchdog.linkLost();
 }
 
+void TMessages::networkBecameAvailable()
+{
+    if (ConnectionStatus || !cbAutoConnection->isChecked())
+        return;
+    Logger::Send(u"Network available: the link to the server is tried at once"_s);
+    m_watchdog.telegramReceived();
+    OpenConnection();
+    // Not there yet: the next attempt follows six ticks later, as after any lost link.
+    if (!ConnectionStatus)
+        m_watchdog.linkLost();
+}
+
 void TMessages::btnConnectClick()
 {
     if (btnConnect->text() == kConnectCaption)

@@ -4,10 +4,10 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Logger.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -48,8 +48,8 @@ void ReleaseCheck::start(const QString &application)
     m_received = 0;
     m_limitReached = false;
 
-    m_localCopy = std::make_unique<QFile>(localCopyPath());
-    if (!m_localCopy->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    m_localCopy = std::make_unique<QSaveFile>(localCopyPath());
+    if (!m_localCopy->open(QIODevice::WriteOnly)) {
         Logger::Send(u"Update check skipped: %1 cannot be written (%2)"_s.arg(localCopyPath(),
                                                                               m_localCopy->errorString()));
         m_localCopy.reset();
@@ -88,9 +88,11 @@ void ReleaseCheck::onFinished()
     QNetworkReply *reply = m_reply;
     m_reply.clear();
     reply->deleteLater();
-    if (reply->error() == QNetworkReply::NoError && m_received <= kMaxDescriptionBytes)
+    const bool answered = reply->error() == QNetworkReply::NoError;
+    if (answered && m_received <= kMaxDescriptionBytes)
         m_localCopy->write(reply->readAll());
-    const bool written = m_localCopy->flush() && m_localCopy->error() == QFileDevice::NoError;
+    // Only a whole answer replaces the last good copy; an error page or half an answer is dropped.
+    const bool written = !answered || (m_localCopy->flush() && m_localCopy->commit());
     m_localCopy.reset();
 
     if (reply->error() != QNetworkReply::NoError || !written) {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-class QFile;
+class QSaveFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -26,7 +26,7 @@ struct ReleaseInfo
 // the executable and reads the application's section from it. The request runs asynchronously;
 // the caller's thread never waits for the web server. A failed check (no server, an error status,
 // a broken transfer, no local copy, no complete answer within the transfer limit) ends quietly
-// without a result.
+// without a result and leaves the last good "Update.txt" as it was.
 class ReleaseCheck : public QObject
 {
     Q_OBJECT
@@ -64,7 +64,8 @@ private:
     QString m_application;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QFile> m_localCopy;
+    // Written beside the last good copy, which it replaces only once the whole answer is in.
+    std::unique_ptr<QSaveFile> m_localCopy;
     qint64 m_received = 0;
     QTimer m_transferLimit;
     bool m_limitReached = false;

@@ -29,7 +29,7 @@ public:
     void Check4Update(const QString &CurrentAppName, int CurrentAppRel) override;
     bool updateReady() const override { return UpdateReady.load(); }
     Outcome outcome() const override { return m_outcome; }
-    void StartTheDownload();
+    void StartTheDownload() override;
 
     // Written when a check completes, read by the main window at any time.
     std::atomic<bool> UpdateReady{false};

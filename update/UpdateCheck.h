@@ -5,8 +5,9 @@
 #include <functional>
 #include <utility>
 
-// What the main window asks of the update checker: start a check, and later read whether a
-// newer release is waiting, or that the check failed or has not ended yet.
+// What the main window asks of the update checker: start a check, later read whether a newer
+// release is waiting, or that the check failed or has not ended yet, and hand the waiting
+// release's download to the browser when the user asks for it.
 class UpdateCheck
 {
 public:
@@ -22,6 +23,8 @@ public:
     // Safe to read from the main thread while a check runs.
     virtual bool updateReady() const = 0;
     virtual Outcome outcome() const = 0;
+    // Does nothing unless a newer release is waiting.
+    virtual void StartTheDownload() = 0;
 
     // Runs on the main thread each time a check ends, with an answer or without.
     void setEndedHandler(std::function<void()> handler) { m_ended = std::move(handler); }

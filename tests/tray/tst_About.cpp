@@ -18,7 +18,7 @@ private slots:
     void showsNameVersionAndRelease();
     void enterClosesWithOkAndEscapeDoesNothing();
     void linkOpensTheMakersSite();
-    void linkThatCannotOpenSaysNoInternet();
+    void linkThatCannotOpenSaysTheBrowserDidNotStart();
 };
 
 void TestAbout::showsNameVersionAndRelease()
@@ -63,7 +63,8 @@ void TestAbout::linkOpensTheMakersSite()
     QVERIFY(dialogs.messages.isEmpty());
 }
 
-void TestAbout::linkThatCannotOpenSaysNoInternet()
+// The desktop could not start a browser: the message says so, not that the network is down.
+void TestAbout::linkThatCannotOpenSaysTheBrowserDidNotStart()
 {
     FakeShell shell;
     shell.fail = true;
@@ -71,7 +72,9 @@ void TestAbout::linkThatCannotOpenSaysNoInternet()
     TAbout about(MakerSite(u"http://127.0.0.1:8"_s), shell, dialogs);
     about.show();
     about.CommentsClick();
-    QCOMPARE(dialogs.messages, QStringList{u"Geen internetverbinding"_s});
+    QCOMPARE(dialogs.messages,
+             QStringList{u"Er kon geen webbrowser gestart worden om http://127.0.0.1:8/ te openen.\r"
+                         u"Open het adres zelf in een browser."_s});
     QVERIFY(about.isVisible());
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MessagesFixture.h"
 
+#include "desktop/BrowserLink.h"
 #include "desktop/ClickableLabel.h"
 #include "desktop/StyleManager.h"
 #include "desktop/TrayIcon.h"
@@ -32,6 +33,7 @@ public:
     }
     bool updateReady() const override { return ready; }
     Outcome outcome() const override { return state; }
+    void StartTheDownload() override { ++downloads; }
 
     // The check ends now, with the outcome given.
     void end(Outcome outcome)
@@ -41,6 +43,7 @@ public:
     }
 
     QStringList calls;
+    int downloads = 0;
     bool ready = false;
     Outcome state = Outcome::Done;
 };
@@ -92,10 +95,13 @@ private slots:
     void codeOkIsReachedAndClickedWithTheKeyboard();
     void updateIndicatorTicksOncePerShow();
     void failedUpdateCheckSaysUnknown();
+    void clickOnTheIndicatorDownloadsAWaitingRelease_data();
+    void clickOnTheIndicatorDownloadsAWaitingRelease();
     void lateUpdateAnswerShowsWhenItArrives_data();
     void lateUpdateAnswerShowsWhenItArrives();
     void updateAnswerBeforeTheTickWaitsForIt();
-    void linksOpenTheMakersPagesAndIgnoreErrors();
+    void linksOpenTheMakersPagesAndSayWhenNoBrowserStarts_data();
+    void linksOpenTheMakersPagesAndSayWhenNoBrowserStarts();
     void controlsHaveAccessibleNames();
     void auricStyleAppliesAndKeepsTheCodeMasked();
     void missingStyleSaysSoAndKeepsTheDefaultLook();
@@ -488,6 +494,30 @@ void TestMessages::failedUpdateCheckSaysUnknown()
     QVERIFY(!w.imgUpdateNOK->isVisible());
 }
 
+void TestMessages::clickOnTheIndicatorDownloadsAWaitingRelease_data()
+{
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<bool>("onTheThumb");
+    QTest::addColumn<int>("downloads");
+    QTest::newRow("newer release, the thumb") << true << true << 1;
+    QTest::newRow("newer release, the text") << true << false << 1;
+    QTest::newRow("no newer release, the text") << false << false << 0;
+}
+
+void TestMessages::clickOnTheIndicatorDownloadsAWaitingRelease()
+{
+    QFETCH(bool, ready);
+    QFETCH(bool, onTheThumb);
+    QFETCH(int, downloads);
+    StartedWindow f;
+    TMessages &w = *f.window;
+    f.updates.ready = ready;
+    w.tiUpdateTimer();
+    QWidget *target = onTheThumb ? static_cast<QWidget *>(w.imgUpdateNOK) : w.lblUpdate;
+    QTest::mouseClick(target, Qt::LeftButton);
+    QCOMPARE(f.updates.downloads, downloads);
+}
+
 void TestMessages::lateUpdateAnswerShowsWhenItArrives_data()
 {
     QTest::addColumn<int>("outcome");
@@ -538,17 +568,31 @@ void TestMessages::updateAnswerBeforeTheTickWaitsForIt()
     QCOMPARE(w.lblUpdate->text(), u"Update Niet OK"_s);
 }
 
-void TestMessages::linksOpenTheMakersPagesAndIgnoreErrors()
+void TestMessages::linksOpenTheMakersPagesAndSayWhenNoBrowserStarts_data()
 {
+    QTest::addColumn<bool>("website");
+    QTest::addColumn<QUrl>("address");
+    QTest::newRow("Bezoek onze website") << true << QUrl(u"http://127.0.0.1:1/"_s);
+    QTest::newRow("the help symbol") << false
+                                     << QUrl(u"http://127.0.0.1:1/SrvMsgManualNL/Introductie.html"_s);
+}
+
+void TestMessages::linksOpenTheMakersPagesAndSayWhenNoBrowserStarts()
+{
+    QFETCH(bool, website);
+    QFETCH(QUrl, address);
     LogRecorder log;
     MessagesFixture f;
-    f.window->Bezoekonzewebsite1Click();
-    f.window->imgHelpClick();
-    QCOMPARE(f.shell.opened, (QList<QUrl>{QUrl(u"http://127.0.0.1:1/"_s),
-                                          QUrl(u"http://127.0.0.1:1/SrvMsgManualNL/Introductie.html"_s)}));
-    f.shell.fail = true;
-    f.window->imgHelpClick();
+    const auto click = [&] { website ? f.window->Bezoekonzewebsite1Click() : f.window->imgHelpClick(); };
+    click();
+    QCOMPARE(f.shell.opened, QList<QUrl>{address});
     QVERIFY(f.dialogs.messages.isEmpty() && f.dialogs.errors.isEmpty());
+    // No browser: one message that names the address, and the desktop's reason in the log.
+    f.shell.fail = true;
+    click();
+    QCOMPARE(f.dialogs.messages, QStringList{BrowserLink::failureText(address)});
+    QVERIFY(f.dialogs.messages.first().contains(address.toString()));
+    QVERIFY(!f.dialogs.messages.first().contains(u"internet"_s, Qt::CaseInsensitive));
     QCOMPARE(log.messages().size(), 1);
 }
 

@@ -64,6 +64,8 @@ private slots:
     void resumeFromSleepReconnectsAtOnce();
     void resumeWithTheServerAwayTriesAgainSixTicksLater();
     void resumeWithAutomaticConnectionOffOnlyCloses();
+    void networkComingUpTriesADownLinkAtOnce_data();
+    void networkComingUpTriesADownLinkAtOnce();
     void loneByteReaderEndsOnDisconnectAndSparesTheNextLink();
     void closingTheWindowClosesTheLinkAndFreesTheReader();
 
@@ -445,6 +447,44 @@ void TestServerLink::resumeWithAutomaticConnectionOffOnlyCloses()
     QCOMPARE(m_window->ReconnectVar, 50);
     QTRY_COMPARE(m_server->clientCount(), 0);
     QCOMPARE(m_serverClientsSeen, 1);
+}
+
+void TestServerLink::networkComingUpTriesADownLinkAtOnce_data()
+{
+    QTest::addColumn<bool>("linkUp");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("serverAway");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("clientsSeen");
+    QTest::addColumn<int>("counter");
+    QTest::newRow("link down: tried at once") << false << true << false << true << 1 << 0;
+    QTest::newRow("link down, server away: next try six ticks later")
+        << false << true << true << false << 0 << 175;
+    QTest::newRow("link up: left alone") << true << true << false << true << 1 << 50;
+    QTest::newRow("automatic connection off: left alone") << false << false << false << false << 0 << 50;
+}
+
+void TestServerLink::networkComingUpTriesADownLinkAtOnce()
+{
+    QFETCH(bool, linkUp);
+    QFETCH(bool, automatic);
+    QFETCH(bool, serverAway);
+    QFETCH(bool, connected);
+    QFETCH(int, clientsSeen);
+    QFETCH(int, counter);
+    if (linkUp)
+        connectNow();
+    if (serverAway)
+        m_server->refuseFor(60000);
+    m_window->cbAutoConnection->setChecked(automatic);
+    m_window->ReconnectVar = 50;
+    m_window->networkBecameAvailable();
+    QCOMPARE(m_window->ConnectionStatus, connected);
+    QCOMPARE(m_window->ReconnectVar, counter);
+    if (connected)
+        QTRY_COMPARE(m_server->clientCount(), 1);
+    QTest::qWait(50);
+    QCOMPARE(m_serverClientsSeen, clientsSeen);
 }
 
 void TestServerLink::loneByteReaderEndsOnDisconnectAndSparesTheNextLink()

@@ -1,8 +1,11 @@
+#include "tests/support/LogRecorder.h"
 #include "tests/support/MessagesFixture.h"
 
 #include "desktop/ClickableLabel.h"
+#include "desktop/TrayIcon.h"
 #include "desktop/UpDown.h"
 #include "platform/core/IniFile.h"
+#include "tray/WriteFailureNotice.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -12,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +40,9 @@ private slots:
     void newCodeIsSavedButInForceOnlyFromTheNextStart();
     void emptyNewCodeSavesNothingAndKeepsTheBoxOpen();
     void failedCodeSaveStillClosesTheBox();
+    void unreadableFileIsSaidOnceAndTheDefaultsRun_data();
+    void unreadableFileIsSaidOnceAndTheDefaultsRun();
+    void failedWritesAreSaidOnceTheTypingPauses();
 };
 
 void TestSettings::loadsSettingsOrDefaults_data()
@@ -173,6 +182,7 @@ void TestSettings::failedWriteShowsAnErrorAndTheNextChangeTriesAgain()
     // A folder where the settings file should be: no write can replace it.
     QVERIFY(QDir(f.dir.path()).mkdir(u"NXMessages.ini"_s));
     w.edHost->setText(u"new-host"_s);
+    w.writeFailureNotice().pauseEnded();
     QCOMPARE(f.dialogs.errors.size(), 1);
     QVERIFY2(f.dialogs.errors.first().contains(u"NXMessages.ini"_s), qPrintable(f.dialogs.errors.first()));
     QCOMPARE(w.edHost->text(), u"new-host"_s);
@@ -315,6 +325,88 @@ void TestSettings::failedCodeSaveStillClosesTheBox()
     w.btnNewCodeClick();
     QCOMPARE(f.dialogs.errors.size(), 1);
     QVERIFY(!w.gbNewCode->isVisible());
+}
+
+void TestSettings::unreadableFileIsSaidOnceAndTheDefaultsRun_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << u"folder"_s << u"a folder, not a file"_s;
+    QTest::newRow("a pipe") << u"pipe"_s << u"not a regular file"_s;
+    QTest::newRow("a link to nothing") << u"dangling link"_s << u"a link to a file that does not exist"_s;
+    QTest::newRow("a picture") << u"binary"_s << u"not a settings file (it holds binary data)"_s;
+    QTest::newRow("no permission") << u"no permission"_s << u"Permission denied"_s;
+}
+
+void TestSettings::unreadableFileIsSaidOnceAndTheDefaultsRun()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == u"no permission"_s && geteuid() == 0)
+        QSKIP("root reads every file");
+    MessagesFixture f;
+    f.window.reset();
+    const QString path = f.dir.file(u"NXMessages.ini"_s);
+    if (kind == u"folder"_s) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"pipe"_s) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"dangling link"_s) {
+        QVERIFY(QFile::link(f.dir.file(u"gone.ini"_s), path));
+    } else {
+        f.dir.write(u"NXMessages.ini"_s, kind == u"binary"_s ? QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                                                             : QByteArray("[Server]\nHost=127.0.0.1\n"));
+        if (kind == u"no permission"_s)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    }
+    LogRecorder log;
+    f.window = std::make_unique<TMessages>(MessagesServices{f.dir.path(), f.dialogs, f.shell, f.tray,
+                                                            MakerSite(u"http://127.0.0.1:1"_s), f.power});
+    TMessages &w = *f.window;
+    // One log line and one balloon, both naming the file and the reason.
+    const QStringList lines = log.messages().filter(u"Cannot read the settings file"_s);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(path) && lines.first().contains(reason), qPrintable(lines.first()));
+    QCOMPARE(w.trayIcon().noticesShown().size(), 1);
+    QVERIFY(w.trayIcon().noticesShown().first().contains(path));
+    QVERIFY(w.trayIcon().noticesShown().first().contains(reason));
+    QVERIFY(f.dialogs.errors.isEmpty());
+    // The defaults, as without a file.
+    QCOMPARE(w.edHost->text(), u"192.168.1.151"_s);
+    QCOMPARE(w.edPort->text(), u"10001"_s);
+    QCOMPARE(w.AccessCode, u"6583"_s);
+}
+
+// Every key writes; a failing write is said once the typing pauses, once per failure, and no key
+// is lost to the dialog.
+void TestSettings::failedWritesAreSaidOnceTheTypingPauses()
+{
+    MessagesFixture f;
+    TMessages &w = *f.window;
+    w.show();
+    w.edCode->setText(u"6583"_s);
+    QVERIFY(QDir(f.dir.path()).mkdir(u"NXMessages.ini"_s));
+    w.edPort->clear();
+    QTest::keyClicks(w.edPort, u"10001"_s);
+    QCOMPARE(w.edPort->text(), u"10001"_s);
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(w.writeFailureNotice().waiting());
+    w.writeFailureNotice().pauseEnded();
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    // The same failure goes on: typing on says nothing more.
+    QTest::keyClicks(w.edHost, u"x"_s);
+    QVERIFY(!w.writeFailureNotice().waiting());
+    w.writeFailureNotice().pauseEnded();
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    // The file can be written again, then fails anew: a new failure, said again.
+    QVERIFY(QDir(f.dir.path()).rmdir(u"NXMessages.ini"_s));
+    QTest::keyClicks(w.edHost, u"y"_s);
+    QVERIFY(QFile::remove(w.settingsPath()));
+    QVERIFY(QDir(f.dir.path()).mkdir(u"NXMessages.ini"_s));
+    QTest::keyClicks(w.edHost, u"z"_s);
+    w.writeFailureNotice().pauseEnded();
+    QCOMPARE(f.dialogs.errors.size(), 2);
+    QCOMPARE(WriteFailureNotice::kPauseMs, 1000);
 }
 
 QTEST_MAIN(TestSettings)

@@ -135,6 +135,8 @@ void TestUpdateCheck::failedCheckChangesNothing()
     bad.setBrokenTransfer(breakTransfer);
     bad.setBody("[NXSXEServerMessages]\nREL=1\nDLFW=b.exe\n");
     UpdateFixture again(unreachable ? u"http://127.0.0.1:1"_s : bad.address());
+    const QByteArray lastGood = "[NXSXEServerMessages]\nREL=5\nDLFW=a.exe\n";
+    again.dir.write(u"Update.txt"_s, lastGood);
     again.form.UpdateReady = true;
     again.check();
     QCOMPARE(again.form.outcome(), UpdateCheck::Outcome::Failed);
@@ -143,6 +145,9 @@ void TestUpdateCheck::failedCheckChangesNothing()
     QVERIFY(again.form.memNotification->toPlainText().isEmpty());
     QVERIFY(again.form.DownLoadFileWindows.isEmpty());
     QVERIFY(again.dialogs.messages.isEmpty() && again.dialogs.errors.isEmpty());
+    // The last good description stays, with no half-written copy beside it.
+    QCOMPARE(again.dir.read(u"Update.txt"_s), lastGood);
+    QCOMPARE(QDir(again.dir.path()).entryList(QDir::Files), QStringList{u"Update.txt"_s});
 }
 
 void TestUpdateCheck::everyCheckRewritesTheLocalCopy()
