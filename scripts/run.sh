@@ -24,11 +24,24 @@ web_port=8080
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # Reaped here, so that the shell reports no "Terminated" for them.
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    pids=()
 }
-trap cleanup EXIT INT TERM
+# Ctrl-C is how the user ends a run: everything stops, quietly, with success.
+stop() {
+    trap - INT TERM
+    cleanup
+    echo
+    exit 0
+}
+trap cleanup EXIT
+trap stop INT TERM
 
 if [ ! -e "$settings" ]; then
-    printf '[Server]\nHost=127.0.0.1\nPort=%s\n\n[Maker]\nURL=http://127.0.0.1:%s\n' "$sim_port" "$web_port" >"$settings"
+    # Readable by its owner only, as the program makes it: it holds the access code.
+    (umask 077 && printf '[Server]\nHost=127.0.0.1\nPort=%s\n\n[Maker]\nURL=http://127.0.0.1:%s\n' \
+        "$sim_port" "$web_port" >"$settings")
     echo "Wrote $settings: the program will connect to the simulated server on 127.0.0.1:$sim_port"
     echo "and ask it (as the maker's web server, port $web_port) for newer releases."
 fi
