@@ -2,6 +2,7 @@
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/UnreadableFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +16,10 @@ MakerSite::MakerSite(QString address) : m_address(std::move(address))
 
 MakerSite MakerSite::fromSettings(const QString &programDir)
 {
-    const IniFile ini(AppPaths::beside(programDir, u"NXMessages.ini"_s));
+    const QString path = AppPaths::beside(programDir, u"NXMessages.ini"_s);
+    // A file that cannot serve as settings (the main window says so) is not opened: a pipe would
+    // hold the start. Its defaults stand, as for a missing file.
+    const IniFile ini(UnreadableFile::reason(path) ? QString() : path);
     const QString address = ini.readString(u"Maker"_s, u"URL"_s, QString()).trimmed();
     return MakerSite(address.isEmpty() ? kDefaultAddress : address);
 }

@@ -2,7 +2,11 @@
 
 #include "update/MakerSite.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +16,7 @@ class TestMakerSite : public QObject
 private slots:
     void addressFromSettingsOrBuiltIn_data();
     void addressFromSettingsOrBuiltIn();
+    void settingsThatAreNoFileGiveTheBuiltInAddress();
 };
 
 void TestMakerSite::addressFromSettingsOrBuiltIn_data()
@@ -47,6 +52,14 @@ void TestMakerSite::addressFromSettingsOrBuiltIn()
     QCOMPARE(site.home().toString(), home);
     QCOMPARE(site.page(u"/SrvMsgManualNL/Introductie.html"_s).toString(), help);
     QCOMPARE(site.page(u"Software/Update.ini"_s), site.page(u"/Software/Update.ini"_s));
+}
+
+// A pipe in place of the settings file would keep the start waiting for a writer.
+void TestMakerSite::settingsThatAreNoFileGiveTheBuiltInAddress()
+{
+    const TempProgramDir dir;
+    QCOMPARE(mkfifo(QFile::encodeName(dir.file(u"NXMessages.ini"_s)).constData(), 0600), 0);
+    QCOMPARE(MakerSite::fromSettings(dir.path()).address(), MakerSite::kDefaultAddress);
 }
 
 QTEST_GUILESS_MAIN(TestMakerSite)
