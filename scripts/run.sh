@@ -21,27 +21,11 @@ sim="$build/tools/norvex-sim/norvex-sim"
 sim_port=10001
 web_port=8080
 
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    # Reaped here, so that the shell reports no "Terminated" for them.
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    pids=()
-}
-# Ctrl-C is how the user ends a run: everything stops, quietly, with success.
-stop() {
-    trap - INT TERM
-    cleanup
-    echo
-    exit 0
-}
-trap cleanup EXIT
-trap stop INT TERM
+source scripts/runsession.sh
+run_session_begin
 
 if [ ! -e "$settings" ]; then
-    # Readable by its owner only, as the program makes it: it holds the access code.
-    (umask 077 && printf '[Server]\nHost=127.0.0.1\nPort=%s\n\n[Maker]\nURL=http://127.0.0.1:%s\n' \
-        "$sim_port" "$web_port" >"$settings")
+    run_write_settings "$settings" "$sim_port" "$web_port"
     echo "Wrote $settings: the program will connect to the simulated server on 127.0.0.1:$sim_port"
     echo "and ask it (as the maker's web server, port $web_port) for newer releases."
 fi
@@ -52,7 +36,7 @@ if [[ "$host" == 127.* || "$host" == localhost ]]; then
         source scripts/simulator.sh
         # Stops here, naming the port, when the server cannot listen (the port taken, for example).
         start_simulator "$sim" "$sim_port" "$web_port" || exit 1
-        pids+=("$sim_pid")
+        run_track "$sim_pid"
         echo "Simulated Norvex server listening on 127.0.0.1:$sim_port (web side on $web_port)."
     else
         echo "The simulated Norvex server is not built; the program will keep trying to connect."
@@ -62,11 +46,11 @@ fi
 if [ -z "${DISPLAY:-}" ]; then
     display=":$((90 + RANDOM % 9))"
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
+    run_track $!
     export DISPLAY="$display"
     sleep 1
     "$program" &
-    pids+=($!)
+    run_track $!
     app=$!
     shots="$build/screenshots"
     mkdir -p "$shots"
