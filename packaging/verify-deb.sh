@@ -78,6 +78,14 @@ sed 's/^/   /' "$scratch/second"
 kill "$program"
 wait "$program" 2>/dev/null || true
 
+step "without a display: a message that says so, and status 1"
+status=0
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$scratch/runtime" \
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/no-system-bus" NXSXEServerMessages 2>"$scratch/nodisplay" || status=$?
+[ "$status" -eq 1 ] || fail "without a display the program ended with status $status: $(cat "$scratch/nodisplay")"
+grep -q "needs a graphical session" "$scratch/nodisplay" || fail "no message without a display: $(cat "$scratch/nodisplay")"
+sed 's/^/   /' "$scratch/nodisplay"
+
 step "nxproject keeps its projects in the user's data folder"
 printf '[DataSnap]\nTCPHost=127.0.0.1\nTCPPort=9\n' >"$home/.config/norvex/nxs.ini"
 run nxproject pull Demo 2>"$scratch/pull" && fail "a pull from a port where nothing listens succeeded"
