@@ -237,6 +237,11 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     save(contents);
 }
 
+bool IniFile::canHoldKey(const QString &key)
+{
+    return isStorableKey(key) && isWellFormed(key);
+}
+
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
 {
     writeString(section, key, QString::number(value));

@@ -32,6 +32,9 @@ public:
     // Throws IniWriteError when the file cannot be replaced or the text cannot be stored.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
+    // Whether a key of this name is read back as written (no '=', no leading ';' or '[', no blanks
+    // at either end, not empty): callers that take key names from elsewhere check them first.
+    static bool canHoldKey(const QString &key);
 
 private:
     struct Contents
