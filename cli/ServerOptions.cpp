@@ -11,20 +11,21 @@ using namespace Qt::StringLiterals;
 
 QList<QCommandLineOption> ServerOptions::options()
 {
-    return {{u"http"_s, u"pull, push, projects: talk HTTP (REST) instead of TCP."_s},
-            {u"settings"_s,
-             u"pull, push, projects: the nxs.ini to read (default: beside nxproject, or in the user's settings folder when installed)."_s,
-             u"file"_s}};
+    return {
+        {u"http"_s, u"pull, push, projects: talk HTTP (REST) instead of TCP."_s},
+        {u"settings"_s,
+         u"pull, push, projects: the nxs.ini to read (default: beside nxproject, or in the user's settings folder when installed)."_s,
+         u"file"_s}};
 }
 
 void ServerOptions::configure(projectsync::ServerConnection &server, const QCommandLineParser &parser)
 {
     // A portable copy keeps nxs.ini beside itself; an installed one in the user's folders.
-    const QString settings =
-        parser.isSet(u"settings"_s)
-            ? parser.value(u"settings"_s)
-            : AppLocations::forProgram(QCoreApplication::applicationDirPath(), QStringLiteral(NX_INSTALL_BINDIR))
-                  .configFile(projectsync::ServerConnection::kSettingsFileName);
+    const QString settings = parser.isSet(u"settings"_s)
+                                 ? parser.value(u"settings"_s)
+                                 : AppLocations::forProgram(QCoreApplication::applicationDirPath(),
+                                                            QStringLiteral(NX_INSTALL_BINDIR))
+                                       .configFile(projectsync::ServerConnection::kSettingsFileName);
     if (parser.isSet(u"settings"_s) && !QFileInfo(settings).isFile())
         throw Error(u"the settings file %1 does not exist"_s.arg(settings));
     server.ConnectToDataSnap(settings, !parser.isSet(u"http"_s), false);

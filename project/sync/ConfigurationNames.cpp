@@ -13,8 +13,9 @@ void ConfigurationNames::take(const QString &name)
 {
     SafeName::check(name, m_what);
     if (!IniFile::canHoldKey(name))
-        throw UnsafeNameError(u"the %1 \"%2\" is refused: version.ini cannot keep its version under that name "
-                              "(no '=', no ';' or '[' in front, no blanks at either end)"_s.arg(m_what, name));
+        throw UnsafeNameError(
+            u"the %1 \"%2\" is refused: version.ini cannot keep its version under that name "
+            "(no '=', no ';' or '[' in front, no blanks at either end)"_s.arg(m_what, name));
     const QString folded = name.toCaseFolded();
     if (m_folded.contains(folded))
         throw UnsafeNameError(u"the %1 \"%2\" is refused: it is an earlier one's name but for letter case, "

@@ -81,9 +81,9 @@ private:
             socket->write(Protocol::frameHeader(0xFFFFFFF0u));
             return;
         }
-        QByteArray message = Protocol::resultMessage({m_kind == PeerKind::DrippingStream
-                                                          ? remote::Value{remote::StreamRef{0}}
-                                                          : remote::Value{qint64(7)}});
+        QByteArray message =
+            Protocol::resultMessage({m_kind == PeerKind::DrippingStream ? remote::Value{remote::StreamRef{0}}
+                                                                        : remote::Value{qint64(7)}});
         QByteArray bytes = Protocol::frameHeader(quint32(message.size())) + message;
         if (m_kind == PeerKind::DrippingStream) {
             socket->write(bytes);
@@ -126,9 +126,10 @@ void call(remote::Connection &connection, bool stream)
     auto command = connection.createCommand();
     command->setCommandType(remote::Command::kServerMethodType);
     command->setText(stream ? u"TServerMethods1.GetFile"_s : u"TServerMethods1.FileVersion"_s);
-    command->prepare({{remote::DataType::Text, remote::Direction::Input},
-                      {remote::DataType::Integer, remote::Direction::Input},
-                      {stream ? remote::DataType::Stream : remote::DataType::Integer, remote::Direction::Result}});
+    command->prepare(
+        {{remote::DataType::Text, remote::Direction::Input},
+         {remote::DataType::Integer, remote::Direction::Input},
+         {stream ? remote::DataType::Stream : remote::DataType::Integer, remote::Direction::Result}});
     command->parameter(0).setText(u"P1"_s);
     command->parameter(1).setInteger(1);
     command->executeUpdate();
@@ -158,6 +159,10 @@ private slots:
 void TestTcpTransport::greetingFrameIsSmallAndRecognised()
 {
     const QByteArray frame = Protocol::greetingFrame();
+    // As docs/remote-tcp.md shows it.
+    QCOMPARE(
+        frame,
+        QByteArray("\x00\x00\x00\x34{\"greeting\":\"Norvex remote methods\",\"version\":1}\r\n\r\n", 56));
     QCOMPARE(Protocol::frameLength(frame), quint32(frame.size() - Protocol::kFrameHeaderSize));
     QVERIFY(Protocol::frameLength(frame) <= Protocol::kMaxGreetingFrame);
     QVERIFY(frame.endsWith("\r\n\r\n"));
@@ -176,7 +181,8 @@ void TestTcpTransport::foreignPeersAreRefusedWithinSeconds_data()
     QTest::newRow("an HTTP server") << int(PeerKind::HttpError)
                                     << u"it answered like an HTTP server (\"HTTP/1.1 400 Bad Request\")"_s;
     QTest::newRow("a silent port") << int(PeerKind::Silent) << u"it said nothing for 3000 ms"_s;
-    QTest::newRow("random bytes") << int(PeerKind::RandomBytes) << u"bytes that are no greeting of this format (a5 "_s;
+    QTest::newRow("random bytes") << int(PeerKind::RandomBytes)
+                                  << u"bytes that are no greeting of this format (a5 "_s;
     QTest::newRow("hangs up") << int(PeerKind::ClosesAtOnce) << u"it closed the connection without a word"_s;
     QTest::newRow("half a greeting") << int(PeerKind::HalfGreeting) << u"its answer stopped after 10 bytes"_s;
 }
@@ -200,7 +206,8 @@ void TestTcpTransport::foreignPeersAreRefusedWithinSeconds()
         QVERIFY2(message.contains(u"does not speak this program's TCP format"_s), qPrintable(message));
         QVERIFY2(message.contains(why), qPrintable(message));
         QVERIFY2(message.contains(u"--http"_s), qPrintable(message));
-        QVERIFY2(message.contains(u"\"HTTPHost\""_s) && message.contains(u"\"HTTPPort\""_s), qPrintable(message));
+        QVERIFY2(message.contains(u"\"HTTPHost\""_s) && message.contains(u"\"HTTPPort\""_s),
+                 qPrintable(message));
     }
     QVERIFY(!connection.connected());
     QVERIFY(sim.calls().isEmpty());
