@@ -10,6 +10,7 @@
 #include "project/sync/WriteErrorText.h"
 
 #include "platform/core/IniFile.h"
+#include "platform/core/Logger.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -63,24 +64,41 @@ void ProjectDownload::run(const QString &ProjectID)
         versions.writeInteger(u"serverdata"_s, Naam, Versie);
 }
 
+// The versions of the files fetched go to version.ini together once the group is done, or has
+// failed: each rewrite of version.ini is synced to disk, which costs more than a small file.
+// Only files already in place are recorded, so an interrupted pull never records one that is not.
 void ProjectDownload::projectFiles(TServerMethods1Client &proxy, IniFile &versions, const QString &ProjectID)
 {
-    for (qint32 nr = 0; nr <= 33; ++nr) {
-        const QString name = FileNames::ProjectFileName(nr);
-        const qint32 local = versions.readInteger(u"version"_s, name, -1);
-        const qint32 server = proxy.FileVersion(ProjectID, nr);
-        m_serverKnowsProject = m_serverKnowsProject || server >= 0;
-        if (local >= server) {
-            // A negative server version stands for a file the server does not have.
-            if (m_observer)
-                m_observer->fileFinished(
-                    name,
-                    server < 0 ? TransferObserver::Outcome::Absent : TransferObserver::Outcome::UpToDate, 0);
-            continue;
+    QList<std::pair<QString, QString>> fetched;
+    try {
+        for (qint32 nr = 0; nr <= 33; ++nr) {
+            const QString name = FileNames::ProjectFileName(nr);
+            const qint32 local = versions.readInteger(u"version"_s, name, -1);
+            const qint32 server = proxy.FileVersion(ProjectID, nr);
+            m_serverKnowsProject = m_serverKnowsProject || server >= 0;
+            if (local >= server) {
+                // A negative server version stands for a file the server does not have.
+                if (m_observer)
+                    m_observer->fileFinished(name,
+                                             server < 0 ? TransferObserver::Outcome::Absent
+                                                        : TransferObserver::Outcome::UpToDate,
+                                             0);
+                continue;
+            }
+            if (receive(proxy.GetFile(ProjectID, nr), name))
+                fetched.append({name, QString::number(server)});
         }
-        if (receive(proxy.GetFile(ProjectID, nr), name))
-            versions.writeInteger(u"version"_s, name, server);
+    } catch (const Error &) {
+        try {
+            versions.writeStrings(u"version"_s, fetched);
+        } catch (const Error &error) {
+            // The failure that ended the transfer is the one to report; files whose versions are
+            // missing are only fetched again.
+            Logger::Send(error.message());
+        }
+        throw;
     }
+    versions.writeStrings(u"version"_s, fetched);
 }
 
 void ProjectDownload::configurations(TServerMethods1Client &proxy, IniFile &versions,

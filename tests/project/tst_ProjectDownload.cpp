@@ -46,6 +46,8 @@ private slots:
     void interruptedConfigurationKeepsItsOldVersion_data() { addTransportRows(); }
     void interruptedConfigurationKeepsItsOldVersion();
     void namesDifferingOnlyInCaseAreRefused();
+    void anInterruptedGroupRecordsOnlyWhatIsInPlace_data() { addTransportRows(); }
+    void anInterruptedGroupRecordsOnlyWhatIsInPlace();
     void anImplausibleCountIsRefusedAtOnce_data();
     void anImplausibleCountIsRefusedAtOnce();
     void whetherTheServerKnowsTheProject_data();
@@ -299,6 +301,26 @@ void TestProjectDownload::interruptedConfigurationKeepsItsOldVersion()
     download(http);
     QCOMPARE(versionOf(u"mobiel"_s, u"iPad"_s), 2);
     QCOMPARE(readFile(project(u"Mobiel/iPad/iPhoneBut.xml"_s)), QByteArray(200000, 'b'));
+}
+
+// The project files' versions are written together, also when the group breaks off: those in place
+// are recorded, the one that failed and those after it are not.
+void TestProjectDownload::anInterruptedGroupRecordsOnlyWhatIsInPlace()
+{
+    QFETCH(bool, http);
+    ProjectStore &store = m_sim->store();
+    store.putProjectFile(u"P1"_s, 0, "[settings]", 3);
+    store.putProjectFile(u"P1"_s, 1, "<members/>", 4);
+    store.putProjectFile(u"P1"_s, 5, "<pxl/>", 5);
+    store.putProjectFile(u"P1"_s, 9, "<voy/>", 6);
+    // A folder in the way of PXL.xml: that file cannot be put in place.
+    QVERIFY(QDir().mkpath(project(u"PXL.xml/in the way"_s)));
+    QVERIFY_THROWS_EXCEPTION(projectsync::TransferError, download(http));
+    QCOMPARE(versionOf(u"version"_s, u"ProjSett.ini"_s), 3);
+    QCOMPARE(versionOf(u"version"_s, u"Members.xml"_s), 4);
+    QCOMPARE(versionOf(u"version"_s, u"PXL.xml"_s), -99);
+    QCOMPARE(versionOf(u"version"_s, u"VOY.xml"_s), -99);
+    QVERIFY(!QFile::exists(project(u"VOY.xml"_s)));
 }
 
 // version.ini matches names without regard to case: a second name that differs only in case would
