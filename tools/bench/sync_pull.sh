@@ -43,7 +43,7 @@ make_project Small 0
     </dev/null >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do
-    grep -q '^remote methods on' "$work/sim.log" && break
+    grep -qs '^remote methods on' "$work/sim.log" && break
     sleep 0.1
 done
 read -r tcp_port http_port < <(sed -n 's/^remote methods on tcp 127.0.0.1:\([0-9]*\) and http 127.0.0.1:\([0-9]*\).*/\1 \2/p' "$work/sim.log")
