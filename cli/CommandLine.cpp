@@ -99,8 +99,11 @@ int CommandLine::run(const QStringList &arguments)
         m_out.flush();
         return 0;
     }
-    if (parser.isSet(helpOption))
+    if (parser.isSet(helpOption)) {
+        if (positional.value(0) == u"help"_s)
+            positional.removeFirst();
         return help(positional.value(0));
+    }
     if (positional.isEmpty())
         return usage(u"no command given"_s);
     const QString name = positional.takeFirst();

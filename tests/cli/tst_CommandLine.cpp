@@ -168,6 +168,9 @@ void TestCommandLine::helpAndVersionGoToTheOutput_data()
     const QStringList onlyPull{u"nxproject show"_s, u"nxproject push"_s};
     QTest::newRow("help pull") << QStringList{u"help"_s, u"pull"_s}
                                << QStringList{u"Usage:\n  nxproject pull PROJECT [--http]"_s} << onlyPull;
+    QTest::newRow("help pull --help")
+        << QStringList{u"help"_s, u"pull"_s, u"--help"_s}
+        << QStringList{u"Usage:\n  nxproject pull PROJECT [--http]"_s} << onlyPull;
     QTest::newRow("pull --help") << QStringList{u"pull"_s, u"--help"_s}
                                  << QStringList{u"Usage:\n  nxproject pull PROJECT [--http]"_s} << onlyPull;
     QTest::newRow("pull -h, no project")
