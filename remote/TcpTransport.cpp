@@ -21,13 +21,23 @@ constexpr qint64 kDataFrameBytes = 64 * 1024;
 constexpr qint64 kShownBytes = 24;
 constexpr qint64 kShownTextBytes = 64;
 
+// Whether a peer's first bytes are those of a web server: a status line, or an HTML page as a server
+// sends it to a request it takes for HTTP/0.9.
+bool soundsLikeHttp(const QByteArray &bytes)
+{
+    const QByteArray start = bytes.trimmed().toLower();
+    return bytes.startsWith("HTTP/") || start.startsWith("<!doctype html") || start.startsWith("<html");
+}
+
 // What a peer that does not speak this format said instead, for the message.
 QString foreignAnswer(const QByteArray &bytes)
 {
-    if (bytes.startsWith("HTTP/")) {
-        const qsizetype end = bytes.indexOf('\r');
-        QString line = QString::fromLatin1(
-            bytes.left(end < 0 ? kShownTextBytes : std::min<qint64>(end, kShownTextBytes)));
+    if (soundsLikeHttp(bytes)) {
+        const QByteArray text = bytes.trimmed();
+        const qsizetype end = text.indexOf('\n');
+        QString line =
+            QString::fromLatin1(text.left(end < 0 ? kShownTextBytes : std::min<qint64>(end, kShownTextBytes)))
+                .trimmed();
         for (QChar &c : line) {
             if (!c.isPrint())
                 c = u'?';
@@ -117,7 +127,7 @@ void TcpTransport::greet()
     if (bytes.isEmpty())
         why = isOpen() ? u"it said nothing for %1 ms"_s.arg(waitMs)
                        : u"it closed the connection without a word"_s;
-    else if (bytes.size() < wanted && isOpen() && !bytes.startsWith("HTTP/"))
+    else if (bytes.size() < wanted && isOpen() && !soundsLikeHttp(bytes))
         why = u"its answer stopped after %1 bytes for %2 ms"_s.arg(bytes.size()).arg(waitMs);
     else
         why = foreignAnswer(bytes);

@@ -21,6 +21,7 @@ enum class PeerKind
     Silent,          // takes the connection and says nothing
     RandomBytes,     // answers with noise
     HttpError,       // answers like an HTTP server that did not understand the request
+    HtmlPage,        // answers with a page, as a web server does to what it takes for HTTP/0.9
     ClosesAtOnce,    // hangs up without a word
     HalfGreeting,    // starts a greeting and stops
     OversizedAnswer, // greets, then answers a call with a frame length far beyond the limit
@@ -62,6 +63,11 @@ private:
         }
         case PeerKind::HttpError:
             socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        case PeerKind::HtmlPage:
+            socket->write(
+                "<!DOCTYPE HTML>\n<html lang=\"en\">\n<head><title>Error response</title></head>\n");
             socket->disconnectFromHost();
             return;
         case PeerKind::ClosesAtOnce:
@@ -180,6 +186,8 @@ void TestTcpTransport::foreignPeersAreRefusedWithinSeconds_data()
     QTest::newRow("the simulated server's HTTP port") << -1 << u"it answered like an HTTP server"_s;
     QTest::newRow("an HTTP server") << int(PeerKind::HttpError)
                                     << u"it answered like an HTTP server (\"HTTP/1.1 400 Bad Request\")"_s;
+    QTest::newRow("a web server's page")
+        << int(PeerKind::HtmlPage) << u"it answered like an HTTP server (\"<!DOCTYPE HTML>\")"_s;
     QTest::newRow("a silent port") << int(PeerKind::Silent) << u"it said nothing for 3000 ms"_s;
     QTest::newRow("random bytes") << int(PeerKind::RandomBytes)
                                   << u"bytes that are no greeting of this format (a5 "_s;
