@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using Group = ProjectStore::Group;
 
@@ -181,6 +183,8 @@ void TestSyncCommands::aFailedConnectLeavesTheFoldersAsTheyWere_data()
                 << u"http"_s << command << folder << foreign;
         }
     }
+    QTest::newRow("pull: a silent port, nothing there") << u"silent"_s << u"pull"_s << false << foreign;
+    QTest::newRow("push: random bytes, project folder there") << u"noise"_s << u"push"_s << true << foreign;
 }
 
 // Whatever is wrong with the server, nothing local is made or changed: no LocalDir, no project
@@ -193,10 +197,24 @@ void TestSyncCommands::aFailedConnectLeavesTheFoldersAsTheyWere()
     QFETCH(QString, expected);
     if (projectFolder)
         writeFile(local(u"P1/ProjSett.ini"_s), "[settings]");
+    // A peer that takes the connection and stays silent, or answers with noise.
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&other, &QTcpServer::newConnection, &other, [&other, peer] {
+        while (QTcpSocket *socket = other.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, peer] {
+                socket->readAll();
+                if (peer == u"noise"_s)
+                    socket->write(QByteArray::fromHex("a5f00d17c0ffee42990011223344"));
+            });
+        }
+    });
+    quint16 port = 1;
     if (peer == u"http"_s)
-        IniFile(settings()).writeInteger(u"DataSnap"_s, u"TCPPort"_s, m_sim->server().httpPort());
-    else
-        IniFile(settings()).writeInteger(u"DataSnap"_s, u"TCPPort"_s, 1);
+        port = m_sim->server().httpPort();
+    else if (peer != u"refused"_s)
+        port = other.serverPort();
+    IniFile(settings()).writeInteger(u"DataSnap"_s, u"TCPPort"_s, port);
     const CommandOutcome outcome = runCommandLine(
         {command, u"P1"_s, u"--settings"_s, settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s});
     QCOMPARE(outcome.code, 1);
