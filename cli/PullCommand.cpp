@@ -1,9 +1,9 @@
 #include "cli/PullCommand.h"
 
 #include "project/sync/ProjectDownload.h"
-#include "project/sync/SafeName.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -24,17 +24,25 @@ QString PullCommand::doing() const
     return u"pull"_s;
 }
 
-// LocalDir is made when missing, and the project folder too, so that a failure finds its log folder.
-void PullCommand::prepare(const QString &localDir, const QString &projectId) const
-{
-    projectsync::SafeName::check(projectId, u"project ID"_s);
-    if (!QDir().mkpath(localDir))
-        throw Error(u"cannot create the folder %1"_s.arg(localDir));
-    QDir().mkdir(localDir + u'/' + projectId);
-}
+void PullCommand::check(const QString &, const QString &) const {}
 
+// LocalDir is made when missing. A project the server does not know is no project: the folders
+// made for it go again.
 void PullCommand::transfer(remote::Connection &connection, const QString &localDir, const QString &projectId,
                            projectsync::TransferObserver &observer) const
 {
-    projectsync::ProjectDownload(connection, localDir, &observer).run(projectId);
+    const bool hadLocalDir = QFileInfo(localDir).isDir();
+    const QString projectDir = localDir + u'/' + projectId;
+    const bool hadProjectDir = QFileInfo(projectDir).isDir();
+    if (!QDir().mkpath(localDir))
+        throw Error(u"cannot create the folder %1"_s.arg(localDir));
+    projectsync::ProjectDownload download(connection, localDir, &observer);
+    download.run(projectId);
+    if (download.serverKnowsProject())
+        return;
+    if (!hadProjectDir)
+        QDir().rmdir(projectDir);
+    if (!hadLocalDir)
+        QDir().rmdir(localDir);
+    throw Error(u"the server has no project %1"_s.arg(projectId));
 }

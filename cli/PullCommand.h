@@ -12,7 +12,7 @@ public:
 
 protected:
     QString doing() const override;
-    void prepare(const QString &localDir, const QString &projectId) const override;
+    void check(const QString &localDir, const QString &projectId) const override;
     void transfer(remote::Connection &connection, const QString &localDir, const QString &projectId,
                   projectsync::TransferObserver &observer) const override;
 };

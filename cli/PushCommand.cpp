@@ -1,7 +1,6 @@
 #include "cli/PushCommand.h"
 
 #include "project/sync/ProjectUpload.h"
-#include "project/sync/SafeName.h"
 
 #include <QFileInfo>
 
@@ -25,9 +24,8 @@ QString PushCommand::doing() const
 }
 
 // A project folder that is not there has nothing to send: that is a mistake worth saying.
-void PushCommand::prepare(const QString &localDir, const QString &projectId) const
+void PushCommand::check(const QString &localDir, const QString &projectId) const
 {
-    projectsync::SafeName::check(projectId, u"project ID"_s);
     if (!QFileInfo(localDir + u'/' + projectId).isDir())
         throw Error(u"there is no project folder %1/%2 to push"_s.arg(localDir, projectId));
 }

@@ -1,10 +1,12 @@
 #include "cli/SyncCommand.h"
 
+#include "cli/ServerOptions.h"
 #include "cli/SyncProgress.h"
+#include "cli/TerminalText.h"
 
 #include "project/errorlog/ErrorListLog.h"
+#include "project/sync/ConnectionCloser.h"
 #include "project/sync/SafeName.h"
-#include "project/sync/ServerConnection.h"
 
 #include "platform/core/Logger.h"
 
@@ -17,47 +19,49 @@ using namespace Qt::StringLiterals;
 
 QList<QCommandLineOption> SyncCommand::options() const
 {
-    return {
-        {u"http"_s, u"pull, push: talk HTTP (REST) instead of TCP."_s},
-        {u"settings"_s,
-         u"pull, push: the nxs.ini to read (default: beside nxproject, or in the user's settings folder when installed)."_s,
-         u"file"_s},
-        {u"local-dir"_s,
-         u"pull, push: the LocalDir folder (default: LocalDir beside nxproject, or in the user's data folder when installed)."_s,
-         u"dir"_s}};
+    return ServerOptions::options() +
+           QList<QCommandLineOption>{
+               {u"local-dir"_s,
+                u"pull, push: the LocalDir folder (default: LocalDir beside nxproject, or in the user's data folder when installed)."_s,
+                u"dir"_s}};
 }
 
 int SyncCommand::run(const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString projectId = singleArgument(arguments, u"project"_s);
-    // A portable copy keeps nxs.ini and LocalDir beside itself; an installed one in the user's folders.
-    const AppLocations locations = programLocations();
-    const QString settings = parser.isSet(u"settings"_s)
-                                 ? parser.value(u"settings"_s)
-                                 : locations.configFile(projectsync::ServerConnection::kSettingsFileName);
-    const QString localDir =
-        QDir::cleanPath(parser.isSet(u"local-dir"_s) ? parser.value(u"local-dir"_s) : locations.localDir());
-    const bool http = parser.isSet(u"http"_s);
-    if (parser.isSet(u"settings"_s) && !QFileInfo(settings).isFile())
-        throw UsageError(u"the settings file %1 does not exist"_s.arg(settings));
-
+    // A portable copy keeps LocalDir beside itself; an installed one in the user's data folder.
+    const QString localDir = QDir::cleanPath(parser.isSet(u"local-dir"_s) ? parser.value(u"local-dir"_s)
+                                                                           : programLocations().localDir());
     projectsync::ServerConnection server;
-    server.ConnectToDataSnap(settings, !http, false);
-    const remote::Connection &connection = server.SQLConnection1;
-    const QString address = u"%1:%2 (%3)"_s.arg(connection.param(u"HostName"_s), connection.param(u"Port"_s),
-                                                connection.param(u"CommunicationProtocol"_s));
+    ServerOptions::configure(server, parser);
+    const QString address = ServerOptions::address(server);
     SyncProgress progress(m_err, ::isatty(STDERR_FILENO) == 1);
+    bool connected = false;
     try {
-        prepare(localDir, projectId);
+        projectsync::SafeName::check(projectId, u"project ID"_s);
+        check(localDir, projectId);
+        // Connected first: a server that cannot be reached, or does not speak the transport, leaves
+        // the local folders as they were.
+        const projectsync::ConnectionCloser closer(server.SQLConnection1);
+        server.SQLConnection1.open();
+        connected = true;
         transfer(server.SQLConnection1, localDir, projectId, progress);
     } catch (const Error &error) {
         progress.endLine();
         const QString file =
             progress.currentFile().isEmpty() ? QString() : u" at %1"_s.arg(progress.currentFile());
-        const QString message =
+        QString message =
             u"%1 %2 with %3 failed%4: %5"_s.arg(doing(), projectId, address, file, error.message());
-        // The log lives in the project folder; without one (a refused name, nothing to push) there is none.
-        if (projectsync::SafeName::isSafe(projectId) && QFileInfo(localDir + u'/' + projectId).isDir())
+        if (!progress.sentFiles().isEmpty())
+            message +=
+                u"; the server already has %1 file(s) of this push: %2"_s.arg(progress.sentFiles().size())
+                    .arg(progress.sentFiles().join(u", "_s));
+        // The server's texts are part of the message: never raw on the terminal or in the log.
+        message = TerminalText::escaped(message);
+        // The log lives in the project folder; without one (a refused name, nothing to push, no
+        // connection) there is none.
+        if (connected && projectsync::SafeName::isSafe(projectId) &&
+            QFileInfo(localDir + u'/' + projectId).isDir())
             logFailure(localDir + u'/' + projectId, message);
         throw Error(message);
     }

@@ -7,10 +7,11 @@
 #include "remote/Connection.h"
 
 // What pull and push share: "PROJECT [--http] [--settings FILE] [--local-dir DIR]". The server's
-// address comes from nxs.ini (beside the program unless --settings names another), over TCP unless
-// --http; the projects live in "LocalDir" beside the program unless --local-dir names another.
-// A failure is added to the project's error list log "Sync" and reported in one line that names
-// the transfer, the address, the file and the reason.
+// address comes from nxs.ini (ServerOptions); the projects live in "LocalDir" beside the program
+// unless --local-dir names another. The connection is opened before anything local is touched. A
+// failure is reported in one line that names the transfer, the address, the file, the reason and
+// the files a push had already sent, with control characters escaped; once connected, it is also
+// added to the project's error list log "Sync".
 class SyncCommand : public Command
 {
 public:
@@ -21,8 +22,8 @@ public:
 protected:
     // "pulling" or "pushing", for messages.
     virtual QString doing() const = 0;
-    // Gets localDir ready for the transfer (pull creates it).
-    virtual void prepare(const QString &localDir, const QString &projectId) const = 0;
+    // What can be checked before connecting; throws when the transfer cannot go ahead.
+    virtual void check(const QString &localDir, const QString &projectId) const = 0;
     virtual void transfer(remote::Connection &connection, const QString &localDir, const QString &projectId,
                           projectsync::TransferObserver &observer) const = 0;
 

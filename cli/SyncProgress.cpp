@@ -26,7 +26,7 @@ void SyncProgress::bytesDone(qint64 bytes)
     draw(bytes);
 }
 
-void SyncProgress::fileFinished(const QString &, Outcome outcome, qint64 bytes)
+void SyncProgress::fileFinished(const QString &name, Outcome outcome, qint64 bytes)
 {
     switch (outcome) {
     case Outcome::Fetched:
@@ -34,6 +34,7 @@ void SyncProgress::fileFinished(const QString &, Outcome outcome, qint64 bytes)
         break;
     case Outcome::Sent:
         ++m_sent;
+        m_sentFiles.append(name);
         break;
     case Outcome::UpToDate:
         ++m_upToDate;

@@ -3,6 +3,7 @@
 #include "project/sync/TransferObserver.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 // What pull and push show: on a terminal a progress line of files and bytes done, rewritten in
@@ -19,6 +20,8 @@ public:
 
     // The file being transferred when a failure came, or "".
     const QString &currentFile() const { return m_current; }
+    // The files sent so far, in order: what the server has of a push that failed part-way.
+    const QStringList &sentFiles() const { return m_sentFiles; }
     // "3 fetched, 0 sent (12.0 KiB), 31 skipped (29 up to date, 2 absent on the server)".
     QString summary() const;
     // Clears the progress line, so that the next line starts clean.
@@ -30,6 +33,7 @@ private:
     QTextStream &m_err;
     bool m_live;
     QString m_current;
+    QStringList m_sentFiles;
     int m_fetched = 0;
     int m_sent = 0;
     int m_upToDate = 0;

@@ -9,8 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace remote {
 
-FrameStream::FrameStream(QTcpSocket *socket, QString address, int idleTimeoutMs, std::shared_ptr<bool> ended)
-    : m_socket(socket), m_address(std::move(address)), m_idleTimeoutMs(idleTimeoutMs),
+FrameStream::FrameStream(QTcpSocket *socket, QString address, int idleTimeoutMs, CallDeadline deadline,
+                         std::shared_ptr<bool> ended)
+    : m_socket(socket), m_address(std::move(address)), m_idleTimeoutMs(idleTimeoutMs), m_deadline(deadline),
       m_ended(std::move(ended))
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -51,17 +52,20 @@ bool FrameStream::waitForBytes(qint64 count)
 {
     const auto arrived = [this, count] { return !m_socket || m_socket->bytesAvailable() >= count; };
     const auto closed = [this] { return !m_socket || m_socket->state() != QAbstractSocket::ConnectedState; };
-    EventWait::until([&] { return arrived() || closed(); },
+    EventWait::until([&] { return arrived() || closed() || m_deadline.expired(m_received); },
                      [this] { return m_socket ? m_socket->bytesAvailable() : -1; }, m_idleTimeoutMs);
-    return m_socket && m_socket->bytesAvailable() >= count;
+    return m_socket && m_socket->bytesAvailable() >= count && !m_deadline.expired(m_received);
 }
 
 qint64 FrameStream::fail(const QString &what)
 {
-    const QString reason = !m_socket ? u"the connection was closed"_s
-                           : m_socket->state() != QAbstractSocket::ConnectedState
-                               ? u"the server closed the connection"_s
-                               : u"the server fell silent for %1 ms"_s.arg(m_idleTimeoutMs);
+    const QString reason =
+        !m_socket                                              ? u"the connection was closed"_s
+        : m_socket->state() != QAbstractSocket::ConnectedState ? u"the server closed the connection"_s
+        : m_deadline.expired(m_received) ? u"it came slower than %1 KiB/s after the first %2 ms"_s
+                                               .arg(CallDeadline::kEarnedBytesPerSecond / 1024)
+                                               .arg(m_deadline.callTimeoutMs())
+                                         : u"the server fell silent for %1 ms"_s.arg(m_idleTimeoutMs);
     setErrorString(u"the stream from %1 broke off after %2 bytes: %3 (%4)"_s.arg(m_address)
                        .arg(m_received)
                        .arg(reason, what));

@@ -16,6 +16,7 @@ namespace remote {
 namespace {
 
 const QString kStreamKey = u"stream"_s;
+const QString kGreetingName = u"Norvex remote methods"_s;
 // Whole numbers a JSON double carries exactly.
 constexpr double kMaxExactInteger = 9007199254740992.0;
 
@@ -236,6 +237,23 @@ QByteArray Protocol::frameHeader(quint32 length)
 quint32 Protocol::frameLength(QByteArrayView header)
 {
     return qFromBigEndian<quint32>(header.data());
+}
+
+QByteArray Protocol::greetingFrame()
+{
+    const QByteArray content =
+        compact(QJsonObject{{u"greeting"_s, kGreetingName}, {u"version"_s, 1}}) + "\r\n\r\n";
+    return frameHeader(quint32(content.size())) + content;
+}
+
+bool Protocol::isGreeting(QByteArrayView content)
+{
+    if (content.size() > kMaxGreetingFrame)
+        return false;
+    auto parsed = parseObject(content);
+    const auto *object = std::get_if<QJsonObject>(&parsed);
+    return object && object->value(u"greeting"_s).toString() == kGreetingName &&
+           wholeNumber(object->value(u"version"_s)) == 1;
 }
 
 } // namespace remote

@@ -43,6 +43,14 @@ public:
     static QByteArray frameHeader(quint32 length);
     // The length a frame header announces; header holds at least kFrameHeaderSize bytes.
     static quint32 frameLength(QByteArrayView header);
+
+    // The first frame each side sends on a new TCP connection, so that a client finds out at once
+    // whether the peer speaks this format at all. It ends in an empty line: to an HTTP server it is a
+    // whole (if malformed) request, which it answers at once instead of waiting for more.
+    static QByteArray greetingFrame();
+    // A greeting frame is never longer than this; a longer announced length is no greeting.
+    static constexpr quint32 kMaxGreetingFrame = 256;
+    static bool isGreeting(QByteArrayView content);
 };
 
 } // namespace remote

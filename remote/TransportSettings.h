@@ -12,6 +12,7 @@ struct TransportSettings
     QString context;        // "datasnap/"
     qint64 bufferBytes = 0; // the most a transfer keeps buffered in either direction
     int idleTimeoutMs = 0;  // a call fails when the server stays silent this long
+    int callTimeoutMs = 0;  // and when its answer is not in after this long (CallDeadline)
 };
 
 } // namespace remote

@@ -215,26 +215,41 @@ bool IniFile::sectionExists(const QString &section) const
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    if (!isStorableSection(section) || !isStorableKey(key) || hasLineBreak(value) || !isWellFormed(value))
-        throw IniWriteError(u"Kan \"%1\" niet schrijven: ongeldige sleutel of waarde voor [%2] %3"_s.arg(
-            m_path, section, key));
+    writeStrings(section, {{key, value}});
+}
 
+void IniFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    for (const auto &[key, value] : values) {
+        if (!isStorableSection(section) || !isStorableKey(key) || hasLineBreak(value) || !isWellFormed(value))
+            throw IniWriteError(u"Kan \"%1\" niet schrijven: ongeldige sleutel of waarde voor [%2] %3"_s.arg(
+                m_path, section, key));
+    }
+    if (values.isEmpty())
+        return;
     Contents contents = load();
-    const QString newLine = key + u'=' + storedValue(value);
-    const SectionRange range = findSection(contents.lines, section);
-    if (range.header < 0) {
-        contents.lines.append(u'[' + section + u']');
-        contents.lines.append(newLine);
-    } else if (const qsizetype line = findKey(contents.lines, range, key); line >= 0) {
-        contents.lines[line] = keyLine(contents.lines[line])->key + u'=' + storedValue(value);
-    } else {
-        // After the section's last non-blank line, so blank lines between sections stay.
-        qsizetype insertAt = range.end;
-        while (insertAt - 1 > range.header && contents.lines[insertAt - 1].trimmed().isEmpty())
-            --insertAt;
-        contents.lines.insert(insertAt, newLine);
+    for (const auto &[key, value] : values) {
+        const QString newLine = key + u'=' + storedValue(value);
+        const SectionRange range = findSection(contents.lines, section);
+        if (range.header < 0) {
+            contents.lines.append(u'[' + section + u']');
+            contents.lines.append(newLine);
+        } else if (const qsizetype line = findKey(contents.lines, range, key); line >= 0) {
+            contents.lines[line] = keyLine(contents.lines[line])->key + u'=' + storedValue(value);
+        } else {
+            // After the section's last non-blank line, so blank lines between sections stay.
+            qsizetype insertAt = range.end;
+            while (insertAt - 1 > range.header && contents.lines[insertAt - 1].trimmed().isEmpty())
+                --insertAt;
+            contents.lines.insert(insertAt, newLine);
+        }
     }
     save(contents);
+}
+
+bool IniFile::canHoldKey(const QString &key)
+{
+    return isStorableKey(key) && isWellFormed(key);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -3,8 +3,11 @@
 #include "platform/core/Error.h"
 #include "platform/core/TextCodec.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // Raised when a value cannot be written; the message names the file and the reason.
 class IniWriteError : public Error
@@ -32,6 +35,12 @@ public:
     // Throws IniWriteError when the file cannot be replaced or the text cannot be stored.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
+    // Several keys of one section in one replacement of the file, each as writeString would write
+    // it; nothing is written when one of them cannot be stored.
+    void writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
+    // Whether a key of this name is read back as written (no '=', no leading ';' or '[', no blanks
+    // at either end, not empty): callers that take key names from elsewhere check them first.
+    static bool canHoldKey(const QString &key);
 
 private:
     struct Contents

@@ -1,8 +1,11 @@
 #include "project/sync/CopyDataStream.h"
 
 #include "project/sync/TransferError.h"
+#include "project/sync/WriteErrorText.h"
 
 #include <QByteArray>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -32,10 +35,13 @@ void CopyDataStream(QIODevice &Source, QIODevice &Dest, const std::function<void
                                     .arg(Source.errorString()));
         if (count == 0)
             return;
-        if (Dest.write(block.constData(), count) != count)
+        errno = 0;
+        if (Dest.write(block.constData(), count) != count) {
+            const int error = errno;
             throw TransferError(u"cannot write %1 after %2 bytes: %3"_s.arg(nameOf(Dest))
                                     .arg(copied)
-                                    .arg(Dest.errorString()));
+                                    .arg(WriteErrorText::describe(error, Dest.errorString())));
+        }
         copied += count;
         if (progress)
             progress(copied);

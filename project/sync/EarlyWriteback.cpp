@@ -12,12 +12,14 @@ constexpr qint64 kStepBytes = 8 * 1024 * 1024;
 
 } // namespace
 
+EarlyWriteback::EarlyWriteback(QFileDevice &file) : EarlyWriteback(file, DiskWriteback::start) {}
+
 void EarlyWriteback::written(qint64 total)
 {
     if (total - m_started < kStepBytes || !m_file.flush())
         return;
     // Only a head start: the sync on commit still writes and checks everything.
-    DiskWriteback::start(m_file, m_started, total - m_started);
+    m_start(m_file, m_started, total - m_started);
     m_started = total;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 class QFileDevice;
 
 namespace projectsync {
@@ -12,13 +14,18 @@ namespace projectsync {
 class EarlyWriteback
 {
 public:
-    explicit EarlyWriteback(QFileDevice &file) : m_file(file) {}
+    // How a range of the file is handed to the disk: DiskWriteback::start, or a test's recorder.
+    using Start = std::function<void(QFileDevice &file, qint64 offset, qint64 length)>;
+
+    explicit EarlyWriteback(QFileDevice &file);
+    EarlyWriteback(QFileDevice &file, Start start) : m_file(file), m_start(std::move(start)) {}
 
     // The file now holds total bytes; every few megabytes the new ones are handed to the disk.
     void written(qint64 total);
 
 private:
     QFileDevice &m_file;
+    Start m_start;
     qint64 m_started = 0;
 };
 

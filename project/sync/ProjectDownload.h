@@ -24,6 +24,9 @@ public:
     ProjectDownload(remote::Connection &connection, QString localDir, TransferObserver *observer = nullptr);
 
     void run(const QString &ProjectID);
+    // After run: whether the server showed any sign of the project (a project file it has, a
+    // configuration, server data). A server that does not know a project answers every file absent.
+    bool serverKnowsProject() const { return m_serverKnowsProject; }
 
 private:
     void projectFiles(TServerMethods1Client &proxy, IniFile &versions, const QString &ProjectID);
@@ -37,6 +40,7 @@ private:
     QString m_localDir;
     QString m_projectDir;
     TransferObserver *m_observer;
+    bool m_serverKnowsProject = false;
 };
 
 } // namespace projectsync

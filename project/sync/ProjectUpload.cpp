@@ -1,5 +1,6 @@
 #include "project/sync/ProjectUpload.h"
 
+#include "project/sync/ConfigurationNames.h"
 #include "project/sync/ConnectionCloser.h"
 #include "project/sync/FileNames.h"
 #include "project/sync/SafeName.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -23,10 +25,19 @@ ProjectUpload::ProjectUpload(remote::Connection &connection, QString localDir, T
 void ProjectUpload::run(const QString &ProjectID)
 {
     SafeName::check(ProjectID, u"project ID"_s);
+    m_projectDir = m_localDir + u'/' + ProjectID;
+    if (QFileInfo(m_projectDir).isDir()) {
+        checkRecordable();
+        for (const bool touch : {false, true}) {
+            ConfigurationNames names(touch ? u"touch-screen configuration name"_s
+                                           : u"mobile-app configuration name"_s);
+            for (const QString &name : configurationFolders(touch))
+                names.take(name);
+        }
+    }
     const ConnectionCloser closer(m_connection);
     m_connection.open();
     TServerMethods1Client proxy(&m_connection, false);
-    m_projectDir = m_localDir + u'/' + ProjectID;
     IniFile versions(m_projectDir + u"/version.ini"_s);
 
     projectFiles(proxy, versions, ProjectID);
@@ -50,11 +61,9 @@ void ProjectUpload::configurations(TServerMethods1Client &proxy, IniFile &versio
                                    bool touch, qint32 &Versie)
 {
     const QString group = touch ? u"Touch"_s : u"Mobiel"_s;
-    const QDir groupDir(m_projectDir + u'/' + group);
-    if (!groupDir.exists())
-        return;
-    const QStringList folders =
-        groupDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList folders = configurationFolders(touch);
+    ConfigurationNames names(touch ? u"touch-screen configuration name"_s
+                                   : u"mobile-app configuration name"_s);
     const qint32 files = touch ? 16 : 6;
     for (qint32 position = 0; position < folders.size(); ++position) {
         QString Naam = folders[position];
@@ -76,10 +85,32 @@ void ProjectUpload::configurations(TServerMethods1Client &proxy, IniFile &versio
         else
             proxy.GetMobielNaamVersie(ProjectID, position, Naam, Versie);
         // The server's name becomes a key of version.ini: a line break in it would forge entries.
-        SafeName::check(Naam,
-                        touch ? u"touch-screen configuration name"_s : u"mobile-app configuration name"_s);
+        names.take(Naam);
         versions.writeInteger(touch ? u"touch"_s : u"mobiel"_s, Naam, Versie);
     }
+}
+
+QStringList ProjectUpload::configurationFolders(bool touch) const
+{
+    return QDir(m_projectDir + (touch ? u"/Touch"_s : u"/Mobiel"_s))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// What is sent is recorded in version.ini, which is replaced through a new file in the project
+// folder: a push that could not record it would leave the server ahead of the local versions.
+void ProjectUpload::checkRecordable() const
+{
+    QTemporaryFile probe(m_projectDir + u"/.version.ini.XXXXXX"_s);
+    if (!probe.open())
+        throw TransferError(
+            u"nothing was sent: the versions of what is sent cannot be recorded, as the folder %1 takes no new file (%2)"_s
+                .arg(m_projectDir, probe.errorString()));
+    QFile versions(m_projectDir + u"/version.ini"_s);
+    if (versions.exists() &&
+        (!QFileInfo(versions).isFile() || !versions.open(QIODevice::WriteOnly | QIODevice::Append)))
+        throw TransferError(
+            u"nothing was sent: the versions of what is sent cannot be recorded in %1, which cannot be written"_s
+                .arg(versions.fileName()));
 }
 
 void ProjectUpload::send(const QString &name, const std::function<void(QIODevice *)> &call)

@@ -4,7 +4,8 @@
 
 namespace projectsync {
 
-// A local file of a transfer could not be read or written, or a received stream broke off.
+// A local file of a transfer could not be read or written, a received stream broke off, or the
+// server reported something that cannot be right.
 class TransferError : public Error
 {
 public:

@@ -32,6 +32,8 @@ private slots:
     void checkLoadsAFileIntoItsProjectTable();
     void badInputFailsWithAMessage_data();
     void badInputFailsWithAMessage();
+    void helpAndVersionGoToTheOutput_data();
+    void helpAndVersionGoToTheOutput();
 };
 
 void TestCommandLine::showPrintsFieldsAndRecords()
@@ -144,6 +146,54 @@ void TestCommandLine::badInputFailsWithAMessage()
     QCOMPARE(outcome.code, code);
     QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
     QVERIFY(outcome.out.isEmpty());
+}
+
+void TestCommandLine::helpAndVersionGoToTheOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("notShown");
+    const QStringList everyCommand{u"Usage:\n"_s,
+                                   u"nxproject show FILE"_s,
+                                   u"nxproject check FILE"_s,
+                                   u"nxproject convert FILE"_s,
+                                   u"nxproject pull PROJECT"_s,
+                                   u"nxproject push PROJECT"_s,
+                                   u"nxproject project DIR"_s,
+                                   u"nxproject projects"_s,
+                                   u"nxproject --version"_s};
+    QTest::newRow("--help") << QStringList{u"--help"_s} << everyCommand << QStringList();
+    QTest::newRow("-h") << QStringList{u"-h"_s} << everyCommand << QStringList();
+    QTest::newRow("help") << QStringList{u"help"_s} << everyCommand << QStringList();
+    const QStringList onlyPull{u"nxproject show"_s, u"nxproject push"_s};
+    QTest::newRow("help pull") << QStringList{u"help"_s, u"pull"_s}
+                               << QStringList{u"Usage:\n  nxproject pull PROJECT [--http]"_s} << onlyPull;
+    QTest::newRow("help pull --help")
+        << QStringList{u"help"_s, u"pull"_s, u"--help"_s}
+        << QStringList{u"Usage:\n  nxproject pull PROJECT [--http]"_s} << onlyPull;
+    QTest::newRow("pull --help") << QStringList{u"pull"_s, u"--help"_s}
+                                 << QStringList{u"Usage:\n  nxproject pull PROJECT [--http]"_s} << onlyPull;
+    QTest::newRow("pull -h, no project")
+        << QStringList{u"pull"_s, u"-h"_s} << QStringList{u"nxproject pull PROJECT"_s} << onlyPull;
+    QTest::newRow("projects --help") << QStringList{u"projects"_s, u"--help"_s}
+                                     << QStringList{u"nxproject projects [--http] [--settings FILE]"_s}
+                                     << QStringList{u"nxproject pull"_s};
+    QTest::newRow("--version") << QStringList{u"--version"_s} << QStringList{u"nxproject 3.0.2\n"_s}
+                               << QStringList{u"Usage"_s};
+}
+
+void TestCommandLine::helpAndVersionGoToTheOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+    const CommandOutcome outcome = runCommandLine(arguments);
+    QCOMPARE(outcome.code, 0);
+    QVERIFY2(outcome.err.isEmpty(), qPrintable(outcome.err));
+    for (const QString &text : shown)
+        QVERIFY2(outcome.out.contains(text), qPrintable(text + u" missing in:\n"_s + outcome.out));
+    for (const QString &text : notShown)
+        QVERIFY2(!outcome.out.contains(text), qPrintable(text + u" shown in:\n"_s + outcome.out));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

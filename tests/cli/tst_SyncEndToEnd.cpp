@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using Group = ProjectStore::Group;
 
@@ -36,9 +38,12 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pullThenPush();
+    void helpAndVersionAnswerOnTheOutput_data();
+    void helpAndVersionAnswerOnTheOutput();
+    void aFileSizeLimitIsSaidPlainly();
 
 private:
-    int nxproject(const QStringList &arguments, QString *output);
+    int nxproject(const QStringList &arguments, QString *output, int fileSizeLimit = 0);
 
     QTemporaryDir m_dir;
     QProcess m_simulator;
@@ -92,9 +97,16 @@ void TestSyncEndToEnd::cleanupTestCase()
         m_simulator.kill();
 }
 
-int TestSyncEndToEnd::nxproject(const QStringList &arguments, QString *output)
+// fileSizeLimit: the largest file nxproject may write, in bytes, as "ulimit -f" sets it (0: none).
+int TestSyncEndToEnd::nxproject(const QStringList &arguments, QString *output, int fileSizeLimit)
 {
     QProcess process;
+    if (fileSizeLimit > 0) {
+        process.setChildProcessModifier([fileSizeLimit] {
+            const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
     process.start(QStringLiteral(NX_PROJECT_PATH),
                   arguments + QStringList{u"--settings"_s, m_settings, u"--local-dir"_s,
                                           m_dir.filePath(u"LocalDir"_s)});
@@ -133,6 +145,43 @@ void TestSyncEndToEnd::pullThenPush()
     QVERIFY2(output.contains(u"0 fetched, 62 sent"_s), qPrintable(output));
     QCOMPARE(readFile(m_dir.filePath(u"store/Villa/files/1"_s)), content(u"changed members"_s));
     QCOMPARE(IniFile(project + u"version.ini"_s).readInteger(u"version"_s, u"Members.xml"_s, -1), 2);
+}
+
+void TestSyncEndToEnd::helpAndVersionAnswerOnTheOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("--help") << QStringList{u"--help"_s} << u"Usage:\n"_s;
+    QTest::newRow("help") << QStringList{u"help"_s} << u"nxproject projects"_s;
+    QTest::newRow("push -h") << QStringList{u"push"_s, u"-h"_s} << u"nxproject push PROJECT"_s;
+    QTest::newRow("--version") << QStringList{u"--version"_s} << u"nxproject 3.0.2\n"_s;
+}
+
+void TestSyncEndToEnd::helpAndVersionAnswerOnTheOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QProcess process;
+    process.start(QStringLiteral(NX_PROJECT_PATH), arguments);
+    QVERIFY(process.waitForFinished(kTimeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardError().isEmpty());
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(output.contains(expected), qPrintable(output));
+}
+
+// Past the limit the system would end the program with SIGXFSZ; nxproject ignores the signal, so
+// the write fails and says why.
+void TestSyncEndToEnd::aFileSizeLimitIsSaidPlainly()
+{
+    ProjectStore(m_dir.filePath(u"store"_s)).putProjectFile(u"Big"_s, 1, QByteArray(3 * 1024 * 1024, 'b'), 1);
+    QString output;
+    QCOMPARE(nxproject({u"pull"_s, u"Big"_s}, &output, 1024 * 1024), 1);
+    QVERIFY2(output.contains(u"at Members.xml: cannot write the stream after "_s) &&
+                 output.contains(u"bytes: file too large"_s),
+             qPrintable(output));
+    QVERIFY(!QFile::exists(m_dir.filePath(u"LocalDir/Big/Members.xml"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestSyncEndToEnd)

@@ -1,5 +1,6 @@
 // libFuzzer target: the answer decoder takes whatever bytes a server sends. It must never crash,
 // hang or throw, and a result it accepts must decode again from its own encoding into as many values.
+// The TCP greeting check reads the same bytes.
 #include "remote/Protocol.h"
 
 #include <QtGlobal>
@@ -23,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (again.kind != remote::Answer::Kind::Result || again.values.size() != answer.values.size())
             std::abort();
     }
+    // The same bytes as the first frame of a TCP connection: a greeting is never longer than its limit.
+    const QByteArrayView frame(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (remote::Protocol::isGreeting(frame) && frame.size() > remote::Protocol::kMaxGreetingFrame)
+        std::abort();
     return 0;
 }

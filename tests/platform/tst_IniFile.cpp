@@ -30,6 +30,10 @@ private slots:
     void namesThatCannotBeReadBackAreRefused_data();
     void namesThatCannotBeReadBackAreRefused();
     void windows1252RewriteKeepsTheOtherValues();
+    void severalKeysInOneWrite_data();
+    void severalKeysInOneWrite();
+    void canHoldKeyAgreesWithTheWrite_data() { namesThatCannotBeReadBackAreRefused_data(); }
+    void canHoldKeyAgreesWithTheWrite();
 };
 
 void TestIniFile::readsWithProfileSemantics_data()
@@ -271,4 +275,47 @@ void TestIniFile::windows1252RewriteKeepsTheOtherValues()
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
+void TestIniFile::severalKeysInOneWrite_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("new file") << QByteArray() << QByteArray("[version]\na=1\nb=2\n");
+    QTest::newRow("new section after another")
+        << QByteArray("[x]\ny=0\n") << QByteArray("[x]\ny=0\n[version]\na=1\nb=2\n");
+    QTest::newRow("one replaced, one added, case kept")
+        << QByteArray("[Version]\nA=7\n\n[x]\n") << QByteArray("[Version]\nA=1\nb=2\n\n[x]\n");
+    QTest::newRow("the same key twice: the last value")
+        << QByteArray("[version]\n") << QByteArray("[version]\na=1\nb=2\n");
+}
+
+// Written as one writeString after the other would write them, in one replacement of the file.
+void TestIniFile::severalKeysInOneWrite()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TempProgramDir dir;
+    if (!before.isEmpty())
+        dir.write(u"t.ini"_s, before);
+    QList<std::pair<QString, QString>> values{{u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}};
+    if (QByteArray(QTest::currentDataTag()).startsWith("the same key"))
+        values.prepend({u"a"_s, u"9"_s});
+    IniFile(dir.file(u"t.ini"_s)).writeStrings(u"version"_s, values);
+    QCOMPARE(dir.read(u"t.ini"_s), after);
+
+    // A key that cannot be stored spoils the whole write, before anything is written.
+    values.append({u"=bad"_s, u"3"_s});
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, IniFile(dir.file(u"t.ini"_s)).writeStrings(u"version"_s, values));
+    QCOMPARE(dir.read(u"t.ini"_s), after);
+}
+
+void TestIniFile::canHoldKeyAgreesWithTheWrite()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    if (section == u"Server"_s)
+        QVERIFY(!IniFile::canHoldKey(key));
+    QVERIFY(IniFile::canHoldKey(u"iPad mini"_s));
+    QVERIFY(IniFile::canHoldKey(u"a;b[c]"_s));
+}
+
 #include "tst_IniFile.moc"

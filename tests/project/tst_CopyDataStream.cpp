@@ -3,7 +3,12 @@
 #include "project/sync/TransferError.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using projectsync::CopyDataStream;
@@ -65,6 +70,8 @@ private slots:
     void aReadErrorKeepsWhatCameBefore();
     void aWriteErrorIsRaised();
     void progressHearsEveryBlock();
+    void aFullDiskOrASizeLimitIsSaidPlainly_data();
+    void aFullDiskOrASizeLimitIsSaidPlainly();
 };
 
 void TestCopyDataStream::copiesUntilTheSourceEnds_data()
@@ -123,6 +130,43 @@ void TestCopyDataStream::progressHearsEveryBlock()
     QList<qint64> heard;
     CopyDataStream(source, dest, [&](qint64 bytes) { heard.append(bytes); });
     QCOMPARE(heard, (QList<qint64>{32768, 65536, 70000}));
+}
+
+void TestCopyDataStream::aFullDiskOrASizeLimitIsSaidPlainly_data()
+{
+    QTest::addColumn<bool>("sizeLimit");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("full disk") << false << u"no space left on the device"_s;
+    QTest::newRow("file-size limit") << true << u"file too large"_s;
+}
+
+// Written unbuffered, as the download writes: the system's reason is at hand when the write fails.
+void TestCopyDataStream::aFullDiskOrASizeLimitIsSaidPlainly()
+{
+    QFETCH(bool, sizeLimit);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QFile file(sizeLimit ? dir.filePath(u"limited"_s) : u"/dev/full"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QByteArray content(200000, 'x');
+    QBuffer source(&content);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (sizeLimit) {
+        const rlimit limited{100000, before.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    QString message;
+    try {
+        CopyDataStream(source, file);
+    } catch (const projectsync::TransferError &error) {
+        message = error.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY2(message.endsWith(expected), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestCopyDataStream)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using projectsync::EarlyWriteback;
 
@@ -33,6 +35,47 @@ private slots:
         QFile written(dir.filePath(u"large"_s));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.readAll() == expected);
+    }
+
+    // Every 8 MiB the bytes written since the last step are handed over, one range after the other
+    // with no gap, on the file's open descriptor, as the data arrives in odd-sized blocks.
+    void rangesAreAskedForAsTheFileGrows_data()
+    {
+        QTest::addColumn<bool>("unbuffered");
+        QTest::newRow("buffered") << false;
+        QTest::newRow("unbuffered, as the download writes") << true;
+    }
+    void rangesAreAskedForAsTheFileGrows()
+    {
+        QFETCH(bool, unbuffered);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QSaveFile file(dir.filePath(u"large"_s));
+        QVERIFY(file.open(unbuffered ? QIODevice::WriteOnly | QIODevice::Unbuffered : QIODevice::WriteOnly));
+        QList<std::pair<qint64, qint64>> ranges;
+        EarlyWriteback writeback(file, [&](QFileDevice &device, qint64 offset, qint64 length) {
+            QVERIFY(device.handle() >= 0);
+            // What is handed over is on its way to the file already, not waiting in a buffer.
+            struct stat status;
+            QCOMPARE(::fstat(device.handle(), &status), 0);
+            QCOMPARE(qint64(status.st_size), offset + length);
+            ranges.append({offset, length});
+        });
+        const qint64 block = 30001;
+        qint64 total = 0;
+        for (int i = 0; i < 900; ++i) {
+            QCOMPARE(file.write(QByteArray(block, 'x')), block);
+            total += block;
+            writeback.written(total);
+        }
+        QVERIFY(file.commit());
+        QCOMPARE(ranges.size(), 3);
+        qint64 next = 0;
+        for (const auto &[offset, length] : ranges) {
+            QCOMPARE(offset, next);
+            QVERIFY(length >= 8 * 1024 * 1024 && length < 8 * 1024 * 1024 + block);
+            next = offset + length;
+        }
     }
 
     // A small file never reaches a step; nothing is handed over early and the file is intact.

@@ -3,6 +3,7 @@
 #include "tests/support/SimulatedServer.h"
 #include "tests/support/TestFiles.h"
 
+#include "project/sync/TransferError.h"
 #include "project/sync/UnsafeNameError.h"
 
 #include "platform/core/IniFile.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using projectsync::ProjectDownload;
 using Group = ProjectStore::Group;
@@ -41,6 +43,15 @@ private slots:
     void unsafeConfigurationNameIsRefused();
     void serverErrorEndsTheDownloadAndClosesTheConnection_data() { addTransportRows(); }
     void serverErrorEndsTheDownloadAndClosesTheConnection();
+    void interruptedConfigurationKeepsItsOldVersion_data() { addTransportRows(); }
+    void interruptedConfigurationKeepsItsOldVersion();
+    void namesDifferingOnlyInCaseAreRefused();
+    void anInterruptedGroupRecordsOnlyWhatIsInPlace_data() { addTransportRows(); }
+    void anInterruptedGroupRecordsOnlyWhatIsInPlace();
+    void anImplausibleCountIsRefusedAtOnce_data();
+    void anImplausibleCountIsRefusedAtOnce();
+    void whetherTheServerKnowsTheProject_data();
+    void whetherTheServerKnowsTheProject();
 
 private:
     QString project(const QString &name = u"P1"_s) const { return m_localDir->path() + u"/P1/"_s + name; }
@@ -235,6 +246,12 @@ void TestProjectDownload::unsafeConfigurationNameIsRefused_data()
     QTest::newRow("leads out") << u"../../outside"_s;
     QTest::newRow("absolute") << u"/tmp/outside"_s;
     QTest::newRow("carriage return") << u"iPad\r"_s;
+    // Names that version.ini cannot keep as keys.
+    QTest::newRow("equals sign") << u"a=b"_s;
+    QTest::newRow("leading blank") << u" iPad"_s;
+    QTest::newRow("trailing blank") << u"iPad "_s;
+    QTest::newRow("semicolon in front") << u";iPad"_s;
+    QTest::newRow("bracket in front") << u"[iPad]"_s;
 }
 
 void TestProjectDownload::unsafeConfigurationNameIsRefused()
@@ -264,6 +281,124 @@ void TestProjectDownload::serverErrorEndsTheDownloadAndClosesTheConnection()
     QVERIFY_THROWS_EXCEPTION(remote::ServerError, download(http));
     QCOMPARE(readFile(project(u"Members.xml"_s)), QByteArray("members"));
     QCOMPARE(versionOf(u"version"_s, u"Members.xml"_s), 3);
+}
+
+// A configuration's version is recorded only once all its files are in: one that broke off keeps
+// the version it had, so that the next download fetches it again.
+void TestProjectDownload::interruptedConfigurationKeepsItsOldVersion()
+{
+    QFETCH(bool, http);
+    ProjectStore &store = m_sim->store();
+    store.putConfiguration(u"P1"_s, Group::Mobiel, u"iPad"_s, 2);
+    store.putConfigurationFile(u"P1"_s, Group::Mobiel, u"iPad"_s, 3, QByteArray(200000, 'b'));
+    QVERIFY(QDir().mkpath(project(QString())));
+    IniFile(project(u"version.ini"_s)).writeInteger(u"mobiel"_s, u"iPad"_s, 1);
+    m_sim->faults().cutOff = true;
+    QVERIFY_THROWS_EXCEPTION(Error, download(http));
+    QCOMPARE(versionOf(u"mobiel"_s, u"iPad"_s), 1);
+    QVERIFY(!QFile::exists(project(u"Mobiel/iPad/iPhoneBut.xml"_s)));
+    m_sim->faults() = RemoteFaults();
+    download(http);
+    QCOMPARE(versionOf(u"mobiel"_s, u"iPad"_s), 2);
+    QCOMPARE(readFile(project(u"Mobiel/iPad/iPhoneBut.xml"_s)), QByteArray(200000, 'b'));
+}
+
+// The project files' versions are written together, also when the group breaks off: those in place
+// are recorded, the one that failed and those after it are not.
+void TestProjectDownload::anInterruptedGroupRecordsOnlyWhatIsInPlace()
+{
+    QFETCH(bool, http);
+    ProjectStore &store = m_sim->store();
+    store.putProjectFile(u"P1"_s, 0, "[settings]", 3);
+    store.putProjectFile(u"P1"_s, 1, "<members/>", 4);
+    store.putProjectFile(u"P1"_s, 5, "<pxl/>", 5);
+    store.putProjectFile(u"P1"_s, 9, "<voy/>", 6);
+    // A folder in the way of PXL.xml: that file cannot be put in place.
+    QVERIFY(QDir().mkpath(project(u"PXL.xml/in the way"_s)));
+    QVERIFY_THROWS_EXCEPTION(projectsync::TransferError, download(http));
+    QCOMPARE(versionOf(u"version"_s, u"ProjSett.ini"_s), 3);
+    QCOMPARE(versionOf(u"version"_s, u"Members.xml"_s), 4);
+    QCOMPARE(versionOf(u"version"_s, u"PXL.xml"_s), -99);
+    QCOMPARE(versionOf(u"version"_s, u"VOY.xml"_s), -99);
+    QVERIFY(!QFile::exists(project(u"VOY.xml"_s)));
+}
+
+// version.ini matches names without regard to case: a second name that differs only in case would
+// share the first one's version, so it is refused before any of its files is written.
+void TestProjectDownload::namesDifferingOnlyInCaseAreRefused()
+{
+    ProjectStore &store = m_sim->store();
+    for (const QString &name : {u"Tablet"_s, u"tablet"_s}) {
+        store.putConfiguration(u"P1"_s, Group::Touch, name, 4);
+        store.putConfigurationFile(u"P1"_s, Group::Touch, name, 1, name.toUtf8());
+    }
+    try {
+        download(false);
+        QFAIL("two names that version.ini cannot tell apart were taken");
+    } catch (const projectsync::UnsafeNameError &error) {
+        QVERIFY2(error.message().contains(u"\"tablet\" is refused"_s), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u"letter case"_s), qPrintable(error.message()));
+    }
+    QCOMPARE(readFile(project(u"Touch/Tablet/Members.xml"_s)), QByteArray("Tablet"));
+    QCOMPARE(QDir(project(u"Touch"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{u"Tablet"_s});
+    QCOMPARE(versionOf(u"touch"_s, u"Tablet"_s), 4);
+}
+
+void TestProjectDownload::anImplausibleCountIsRefusedAtOnce_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("largest 32-bit integer") << qint64(2147483647) << true;
+    QTest::newRow("one more than the limit") << qint64(1001) << true;
+    // Within the limit, a count the server cannot back up ends at its first missing configuration.
+    QTest::newRow("the limit") << qint64(1000) << false;
+}
+
+void TestProjectDownload::anImplausibleCountIsRefusedAtOnce()
+{
+    QFETCH(qint64, count);
+    QFETCH(bool, refused);
+    m_sim->faults().configurationCount = count;
+    try {
+        download(false);
+        QFAIL("a count without configurations passed");
+    } catch (const projectsync::TransferError &error) {
+        QVERIFY(refused);
+        QVERIFY2(error.message().contains(u"the server reports %1 mobile-app configurations"_s.arg(count)),
+                 qPrintable(error.message()));
+    } catch (const remote::ServerError &error) {
+        QVERIFY2(!refused, qPrintable(error.message()));
+    }
+    QVERIFY(!m_sim->calls().contains(u"GetMobielNaamVersie P1, 1, , 0"_s));
+    QVERIFY(!QFileInfo::exists(project(u"Mobiel"_s)) || !refused);
+}
+
+void TestProjectDownload::whetherTheServerKnowsTheProject_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("nothing") << u""_s << false;
+    QTest::newRow("a project file") << u"file"_s << true;
+    QTest::newRow("an empty configuration") << u"configuration"_s << true;
+    QTest::newRow("server data") << u"server data"_s << true;
+}
+
+void TestProjectDownload::whetherTheServerKnowsTheProject()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, known);
+    ProjectStore &store = m_sim->store();
+    if (what == u"file"_s)
+        store.putProjectFile(u"P1"_s, 7, "x", 0);
+    else if (what == u"configuration"_s)
+        store.putConfiguration(u"P1"_s, Group::Mobiel, u"iPad"_s, 0);
+    else if (what == u"server data"_s)
+        store.putServerDataFile(u"P1"_s, 1, "x", 0);
+    m_sim->configure(m_connection, false);
+    ProjectDownload download(m_connection, m_localDir->path());
+    download.run(u"P1"_s);
+    QCOMPARE(download.serverKnowsProject(), known);
 }
 
 QTEST_GUILESS_MAIN(TestProjectDownload)

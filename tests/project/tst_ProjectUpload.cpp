@@ -4,6 +4,7 @@
 #include "tests/support/TestFiles.h"
 
 #include "project/sync/TransferError.h"
+#include "project/sync/UnsafeNameError.h"
 
 #include "platform/core/IniFile.h"
 #include "remote/ServerError.h"
@@ -31,6 +32,10 @@ private slots:
     void missingProjectFolderSendsNothing();
     void serverErrorEndsTheUpload_data() { addTransportRows(); }
     void serverErrorEndsTheUpload();
+    void aNameFromTheServerIsChecked_data();
+    void aNameFromTheServerIsChecked();
+    void nothingIsSentThatCannotBeRecorded_data();
+    void nothingIsSentThatCannotBeRecorded();
 
 private:
     QString project(const QString &name = QString()) const { return m_localDir->path() + u"/P1/"_s + name; }
@@ -127,6 +132,60 @@ void TestProjectUpload::serverErrorEndsTheUpload()
     QVERIFY_THROWS_EXCEPTION(remote::ServerError, upload(http));
     QCOMPARE(m_sim->calls().size(), 1);
     QVERIFY(!QFile::exists(project(u"version.ini"_s)));
+}
+
+void TestProjectUpload::aNameFromTheServerIsChecked_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("leads out") << u"../outside"_s;
+    QTest::newRow("line break forging an entry") << u"iPad\n[version]\nMembers.xml=99"_s;
+    QTest::newRow("equals sign") << u"a=b"_s;
+    QTest::newRow("bracket in front") << u"[mobiel]"_s;
+}
+
+// The name the server returns for a position becomes a key of version.ini: one that version.ini
+// cannot hold, or that leads out of the folder, is refused and nothing is recorded under it.
+void TestProjectUpload::aNameFromTheServerIsChecked()
+{
+    QFETCH(QString, name);
+    writeFile(project(u"Mobiel/iPad/Members.xml"_s), "<m/>");
+    m_sim->store().putConfiguration(u"P1"_s, Group::Mobiel, u"iPad"_s, 3);
+    m_sim->faults().configurationName = name;
+    try {
+        upload(false);
+        QFAIL("the server's name was taken unchecked");
+    } catch (const projectsync::UnsafeNameError &error) {
+        QVERIFY2(error.message().contains(u"mobile-app configuration name"_s), qPrintable(error.message()));
+    }
+    QVERIFY(!IniFile(project(u"version.ini"_s)).sectionExists(u"mobiel"_s));
+    QVERIFY(!IniFile(project(u"version.ini"_s)).sectionExists(u"version"_s));
+}
+
+void TestProjectUpload::nothingIsSentThatCannotBeRecorded_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("version.ini is a folder") << u"version.ini"_s << u"cannot be written"_s;
+    QTest::newRow("a name version.ini cannot hold") << u"Mobiel/a=b"_s << u"\"a=b\" is refused"_s;
+    QTest::newRow("a blank in front") << u"Touch/ Hal"_s << u"\" Hal\" is refused"_s;
+    QTest::newRow("names differing in case") << u"Touch/hal"_s << u"\"hal\" is refused"_s;
+}
+
+// Checked before the connection is opened: the server is left alone.
+void TestProjectUpload::nothingIsSentThatCannotBeRecorded()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    writeFile(project(u"ProjSett.ini"_s), "[settings]");
+    writeFile(project(u"Touch/Hal/Members.xml"_s), "<m/>");
+    QVERIFY(QDir().mkpath(project(folder)));
+    try {
+        upload(false);
+        QFAIL("an upload went ahead that could not be recorded");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(expected), qPrintable(error.message()));
+    }
+    QVERIFY(m_sim->calls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestProjectUpload)

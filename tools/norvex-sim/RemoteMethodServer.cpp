@@ -79,7 +79,7 @@ std::uint16_t RemoteMethodServer::httpPort() const
 void RemoteMethodServer::accept(QTcpServer *server, bool http)
 {
     while (QTcpSocket *socket = server->nextPendingConnection()) {
-        m_sessions.insert(socket, Session{http, false, {}});
+        m_sessions.insert(socket, Session{http, false, {}, false});
         if (!http)
             ++m_tcpConnections;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -186,8 +186,33 @@ QList<remote::Value> RemoteMethodServer::inlineStream(const MethodAnswer &answer
     return values;
 }
 
+// A TCP connection opens with the client's greeting, which is answered with ours; a client that
+// starts otherwise does not speak this format and is cut off.
+bool RemoteMethodServer::greetTcp(QTcpSocket *socket, Session &session)
+{
+    if (session.buffer.size() < Protocol::kFrameHeaderSize)
+        return false;
+    const quint32 length = Protocol::frameLength(session.buffer);
+    if (length > Protocol::kMaxGreetingFrame) {
+        socket->abort();
+        return false;
+    }
+    if (session.buffer.size() < Protocol::kFrameHeaderSize + qsizetype(length))
+        return false;
+    if (!Protocol::isGreeting(QByteArrayView(session.buffer).sliced(Protocol::kFrameHeaderSize, length))) {
+        socket->abort();
+        return false;
+    }
+    session.buffer.remove(0, Protocol::kFrameHeaderSize + length);
+    session.greeted = true;
+    socket->write(Protocol::greetingFrame());
+    return true;
+}
+
 bool RemoteMethodServer::serveTcp(QTcpSocket *socket, Session &session)
 {
+    if (!session.greeted)
+        return greetTcp(socket, session);
     const QByteArray &buffer = session.buffer;
     if (buffer.size() < Protocol::kFrameHeaderSize)
         return false;

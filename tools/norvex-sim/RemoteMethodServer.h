@@ -46,12 +46,14 @@ private:
         bool http = false;
         bool busy = false;
         QByteArray buffer;
+        bool greeted = false; // TCP: the client's greeting came and was answered
     };
 
     void accept(QTcpServer *server, bool http);
     void serve(QTcpSocket *socket);
     bool serveHttp(QTcpSocket *socket, Session &session);
     bool serveTcp(QTcpSocket *socket, Session &session);
+    bool greetTcp(QTcpSocket *socket, Session &session);
     void answerHttp(QTcpSocket *socket, const MethodAnswer &answer, bool keepAlive);
     void answerTcp(QTcpSocket *socket, const MethodAnswer &answer);
     void finish(QTcpSocket *socket);

@@ -136,7 +136,8 @@ MethodAnswer RemoteMethods::run(const remote::Request &request, const QByteArray
          {std::pair{u"Mobiel"_s, Group::Mobiel}, std::pair{u"Touch"_s, Group::Touch}}) {
         if (method == u"Get"_s + prefix) {
             const Inputs in = count(1);
-            return {{qint64(m_store.configurations(in.text(0), group).size())}, {}, {}};
+            const qint64 real = m_store.configurations(in.text(0), group).size();
+            return {{m_faults.configurationCount < 0 ? real : m_faults.configurationCount}, {}, {}};
         }
         if (method == u"Get"_s + prefix + u"NaamVersie"_s) {
             const Inputs in = count(4);

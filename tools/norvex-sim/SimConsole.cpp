@@ -234,5 +234,12 @@ QString SimConsole::remoteCommand(const QString &command, const QStringList &arg
         return u"configuration names: %1"_s.arg(
             faults.configurationName.isEmpty() ? u"as stored"_s : faults.configurationName);
     }
+    if (command == u"remote-count"_s) {
+        expectArguments(args, 1, 1, u"remote-count <count>|off"_s);
+        faults.configurationCount =
+            args[0] == u"off"_s ? -1 : number(args[0], 0, std::numeric_limits<qint32>::max(), u"the count"_s);
+        return faults.configurationCount < 0 ? u"configuration counts: as stored"_s
+                                             : u"configuration counts: %1"_s.arg(faults.configurationCount);
+    }
     throw CommandError(u"unknown command \"%1\""_s.arg(command));
 }
