@@ -6,6 +6,7 @@
 #include "project/sync/SafeName.h"
 #include "project/sync/ServerConnection.h"
 
+#include "platform/core/IniFile.h"
 #include "platform/core/Logger.h"
 
 #include <QCommandLineParser>
@@ -41,6 +42,7 @@ int SyncCommand::run(const QCommandLineParser &parser, const QStringList &argume
     if (parser.isSet(u"settings"_s) && !QFileInfo(settings).isFile())
         throw UsageError(u"the settings file %1 does not exist"_s.arg(settings));
 
+    warnIfPasswordShown(settings);
     projectsync::ServerConnection server;
     server.ConnectToDataSnap(settings, !http, false);
     const remote::Connection &connection = server.SQLConnection1;
@@ -65,6 +67,18 @@ int SyncCommand::run(const QCommandLineParser &parser, const QStringList &argume
     m_out << u"%1 %2 with %3: %4\n"_s.arg(doing(), projectId, address, progress.summary());
     m_out.flush();
     return 0;
+}
+
+// A password kept in a file that other users may read is theirs too.
+void SyncCommand::warnIfPasswordShown(const QString &settings) const
+{
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther;
+    if (!(QFileInfo(settings).permissions() & others) ||
+        IniFile(settings).readString(u"DataSnap"_s, u"DSAuthPassword"_s, QString()).isEmpty())
+        return;
+    m_err << u"warning: %1 holds a password (DSAuthPassword) and other users can read it; chmod 600 %1\n"_s
+                 .arg(settings);
+    m_err.flush();
 }
 
 void SyncCommand::logFailure(const QString &projectDir, const QString &message) const

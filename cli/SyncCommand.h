@@ -10,7 +10,8 @@
 // address comes from nxs.ini (beside the program unless --settings names another), over TCP unless
 // --http; the projects live in "LocalDir" beside the program unless --local-dir names another.
 // A failure is added to the project's error list log "Sync" and reported in one line that names
-// the transfer, the address, the file and the reason.
+// the transfer, the address, the file and the reason. An nxs.ini with a password that other users
+// can read is warned about.
 class SyncCommand : public Command
 {
 public:
@@ -27,5 +28,6 @@ protected:
                           projectsync::TransferObserver &observer) const = 0;
 
 private:
+    void warnIfPasswordShown(const QString &settings) const;
     void logFailure(const QString &projectDir, const QString &message) const;
 };

@@ -91,9 +91,13 @@ std::unique_ptr<Transport> Connection::makeTransport() const
     if (!portOk || port == 0 || port > 65535)
         throw TransportError(u"cannot connect to %1: the port \"%2\" is no number from 1 to 65535"_s.arg(
             where, param(u"Port"_s)));
-    TransportSettings settings{host, quint16(port), param(u"DatasnapContext"_s),
+    TransportSettings settings{host,
+                               quint16(port),
+                               param(u"DatasnapContext"_s),
                                qint64(positiveNumber(param(u"BufferKBSize"_s), kDefaultBufferKB)) * 1024,
-                               positiveNumber(param(u"CommunicationTimeout"_s), kDefaultTimeoutMs)};
+                               positiveNumber(param(u"CommunicationTimeout"_s), kDefaultTimeoutMs),
+                               param(u"DSAuthUser"_s),
+                               param(u"DSAuthPassword"_s)};
     const QString protocol = param(u"CommunicationProtocol"_s).toLower();
     if (protocol == u"tcp/ip"_s)
         return std::make_unique<TcpTransport>(settings);
