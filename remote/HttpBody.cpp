@@ -29,7 +29,8 @@ HttpBody::HttpBody(QPointer<QTcpSocket> socket, const HttpResponseHead &head, qi
         m_left = head.length;
         m_complete = m_left == 0;
         if (m_left > m_limit)
-            fail(u"the answer announces %1 bytes, more than the %2 an answer may have"_s.arg(m_left).arg(m_limit));
+            fail(u"the answer announces %1 bytes, more than the %2 an answer may have"_s.arg(m_left).arg(
+                m_limit));
         break;
     case HttpResponseHead::Framing::Chunked:
     case HttpResponseHead::Framing::UntilClose:
@@ -129,7 +130,8 @@ bool HttpBody::readChunkSize()
     QByteArray line;
     if (!readLine(line))
         return false;
-    const QByteArray size = line.left(line.indexOf(';')).trimmed();
+    const qsizetype extensions = line.indexOf(';');
+    const QByteArray size = (extensions < 0 ? line : line.left(extensions)).trimmed();
     bool ok = !size.isEmpty() && size.size() <= kMaxChunkDigits;
     const qint64 length = ok ? size.toLongLong(&ok, 16) : 0;
     if (!ok || length < 0) {
@@ -138,8 +140,8 @@ bool HttpBody::readChunkSize()
         return false;
     }
     if (length > m_limit - m_received) {
-        fail(u"a chunk of %1 bytes makes the answer longer than the %2 bytes an answer may have"_s.arg(length).arg(
-            m_limit));
+        fail(u"a chunk of %1 bytes makes the answer longer than the %2 bytes an answer may have"_s.arg(length)
+                 .arg(m_limit));
         return false;
     }
     if (length > 0) {
@@ -194,7 +196,8 @@ bool HttpBody::waitForData()
 qint64 HttpBody::fail(const QString &reason)
 {
     if (!m_failed)
-        setErrorString(u"the answer from %1 broke off after %2 bytes: %3"_s.arg(m_where).arg(m_received).arg(reason));
+        setErrorString(
+            u"the answer from %1 broke off after %2 bytes: %3"_s.arg(m_where).arg(m_received).arg(reason));
     m_failed = true;
     return -1;
 }

@@ -78,9 +78,11 @@ std::variant<HttpResponseHead, QString> HttpResponseHead::parse(QByteArrayView h
     } else if (hasToken(result.field("transfer-encoding"), "chunked")) {
         result.framing = Framing::Chunked;
     } else if (const QByteArray length = result.field("content-length"); !length.isEmpty()) {
-        const bool digits = std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits =
+            std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits || length.size() > kMaxLengthDigits)
-            return u"the answer's Content-Length \"%1\" is no length"_s.arg(QString::fromLatin1(length.left(40)));
+            return u"the answer's Content-Length \"%1\" is no length"_s.arg(
+                QString::fromLatin1(length.left(40)));
         result.framing = Framing::Length;
         result.length = length.toLongLong();
     }

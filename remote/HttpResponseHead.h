@@ -15,9 +15,9 @@ struct HttpResponseHead
 {
     enum class Framing
     {
-        None,     // no body (1xx, 204, 304)
-        Length,   // Content-Length bytes
-        Chunked,  // chunks up to the last, empty one
+        None,      // no body (1xx, 204, 304)
+        Length,    // Content-Length bytes
+        Chunked,   // chunks up to the last, empty one
         UntilClose // the connection's end, which cannot be told from a cut-off transfer
     };
 

@@ -452,7 +452,10 @@ Reply HttpTransport::readAnswer(const Request &request, const HttpResponseHead &
 // status says with the first bytes of what came.
 void HttpTransport::refuse(const HttpResponseHead &head, HttpBody &body, const QString &what)
 {
-    QByteArray shown = body.peek(kMaxHeadBytes);
+    // An error object of any sensible length is read whole; of a page, the beginning is enough.
+    const bool small =
+        head.framing == HttpResponseHead::Framing::Length && head.length <= kMaxJsonAnswerBytes;
+    const QByteArray shown = body.peek(small ? head.length : kMaxHeadBytes);
     QString serverText;
     if (body.isComplete()) {
         const remote::Answer answer = Protocol::decodeAnswer(shown);

@@ -50,7 +50,7 @@ private:
     QByteArray m_input;
     qsizetype m_at = 0;
     int m_tokens = 0; // of the prefix or the tail, matched so far
-    int m_value = -1;  // digits of the current element so far, -1 before its first
+    int m_value = -1; // digits of the current element so far, -1 before its first
     int m_digits = 0;
     qint64 m_decoded = 0;
     bool m_sourceEnded = false;

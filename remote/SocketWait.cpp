@@ -15,11 +15,11 @@ bool connected(const QPointer<QTcpSocket> &socket)
 
 } // namespace
 
-SocketWait::Outcome SocketWait::forData(const QPointer<QTcpSocket> &socket, CallDeadline &deadline, int idleMs)
+SocketWait::Outcome SocketWait::forData(const QPointer<QTcpSocket> &socket, CallDeadline &deadline,
+                                        int idleMs)
 {
-    EventWait::until(
-        [&] { return !connected(socket) || socket->bytesAvailable() > 0 || deadline.expired(); },
-        [&] { return socket ? socket->bytesAvailable() : -1; }, idleMs);
+    EventWait::until([&] { return !connected(socket) || socket->bytesAvailable() > 0 || deadline.expired(); },
+                     [&] { return socket ? socket->bytesAvailable() : -1; }, idleMs);
     if (socket && socket->bytesAvailable() > 0)
         return Outcome::Ready;
     if (!connected(socket))

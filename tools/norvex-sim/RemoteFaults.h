@@ -7,7 +7,8 @@
 // What the simulated server's remote methods do wrong on purpose, for tests and demos.
 struct RemoteFaults
 {
-    QString errorMethod; // this method answers with an error ("" none)
+    QHash<QString, QByteArray> answers; // the JSON answer of a method, as given, over either transport
+    QString errorMethod;                // this method answers with an error ("" none)
     QString errorText = QStringLiteral("Simulated failure");
     bool cutOff = false;       // stream answers stop half-way and the connection closes
     int slowBlockMs = 0;       // a pause after every block of a stream answer
@@ -20,6 +21,5 @@ struct RemoteFaults
     int sessionEpoch = 0;  // raised to expire every session handed out so far
     QString authUser;      // basic authentication with this user name ("" none) and password
     QString authPassword;
-    bool jsonInputs = false;            // stream inputs only as a JSON byte array, a raw body refused
-    QHash<QString, QByteArray> answers; // the JSON answer of a method, as given, instead of its own
+    bool jsonInputs = false; // stream inputs only as a JSON byte array, a raw body refused
 };

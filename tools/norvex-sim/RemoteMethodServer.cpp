@@ -293,6 +293,11 @@ bool RemoteMethodServer::serveTcp(QTcpSocket *socket, Session &session)
     }
     const remote::Request request = std::get<remote::Request>(std::move(parsed));
     emit message(u"TCP %1"_s.arg(request.methodName));
+    if (const auto given = faults().answers.find(request.methodName); given != faults().answers.end()) {
+        m_methods.call(request, body);
+        socket->write(Protocol::frameHeader(quint32(given->size())) + *given);
+        return true;
+    }
     answerTcp(socket, m_methods.call(request, body));
     return true;
 }

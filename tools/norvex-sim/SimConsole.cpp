@@ -276,7 +276,7 @@ QString SimConsole::remoteCommand(const QString &command, const QStringList &arg
             return u"%1 answers normally"_s.arg(args[0]);
         }
         faults.answers.insert(args[0], args.mid(1).join(u' ').toUtf8());
-        return u"%1 answers %2 over HTTP"_s.arg(args[0], args.mid(1).join(u' '));
+        return u"%1 answers %2"_s.arg(args[0], args.mid(1).join(u' '));
     }
     throw CommandError(
         u"unknown command \"%1\"; remote commands: remote-error remote-cut remote-slow remote-null "
