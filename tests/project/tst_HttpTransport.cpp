@@ -49,11 +49,11 @@ private:
         if (end < 0)
             return;
         const qsizetype lengthAt = buffer.toLower().indexOf("content-length:");
-        const qint64 length =
-            lengthAt >= 0 && lengthAt < end ? buffer.mid(lengthAt + 15, buffer.indexOf('\r', lengthAt) - lengthAt - 15)
-                                                  .trimmed()
-                                                  .toLongLong()
-                                            : 0;
+        const qint64 length = lengthAt >= 0 && lengthAt < end
+                                  ? buffer.mid(lengthAt + 15, buffer.indexOf('\r', lengthAt) - lengthAt - 15)
+                                        .trimmed()
+                                        .toLongLong()
+                                  : 0;
         if (buffer.size() < end + 4 + length)
             return;
         buffer.clear();
@@ -125,8 +125,7 @@ QByteArray answer(const QByteArray &status, const QByteArray &fields, const QByt
 }
 
 // The text of whatever a call threw.
-template <typename Call>
-QString failureOf(Call call)
+template <typename Call> QString failureOf(Call call)
 {
     try {
         call();
@@ -181,8 +180,8 @@ void TestHttpTransport::streamResultForms_data()
     const QByteArray big(200000, '\xff');
     for (const bool json : {false, true}) {
         const char *form = json ? "json" : "raw";
-        for (const QByteArray &type :
-             {QByteArray("application/octet-stream"), QByteArray("text/plain; charset=utf-8"), QByteArray()}) {
+        for (const QByteArray &type : {QByteArray("application/octet-stream"),
+                                       QByteArray("text/plain; charset=utf-8"), QByteArray()}) {
             if (json && type != "application/octet-stream")
                 continue;
             const QByteArray label = form + QByteArray(" ") + (type.isEmpty() ? "no type" : type);
@@ -272,21 +271,32 @@ void TestHttpTransport::answersNotAsAsked_data()
         QString expected;
     };
     const Case cases[] = {
-        {"two values for one", u"FileVersion"_s, QByteArray(R"({"result":[1,2]})"), u"TServerMethods1.FileVersion answered 2 values"_s},
-        {"no value", u"FileVersion"_s, QByteArray(R"({"result":[]})"), u"TServerMethods1.FileVersion answered 0 values"_s},
-        {"text for an integer", u"FileVersion"_s, QByteArray(R"({"result":["5"]})"), u"TServerMethods1.FileVersion answered a text for parameter 2"_s},
-        {"integer beyond 32 bits", u"FileVersion"_s, QByteArray(R"({"result":[4294967296]})"), u"beyond a 32-bit integer"_s},
-        {"below 32 bits", u"GetMobiel"_s, QByteArray(R"({"result":[-2147483649]})"), u"beyond a 32-bit integer"_s},
-        {"number for a text", u"GetProjects"_s, QByteArray(R"({"result":[7]})"), u"TServerMethods1.GetProjects answered a number for parameter 0"_s},
+        {"two values for one", u"FileVersion"_s, QByteArray(R"({"result":[1,2]})"),
+         u"TServerMethods1.FileVersion answered 2 values"_s},
+        {"no value", u"FileVersion"_s, QByteArray(R"({"result":[]})"),
+         u"TServerMethods1.FileVersion answered 0 values"_s},
+        {"text for an integer", u"FileVersion"_s, QByteArray(R"({"result":["5"]})"),
+         u"TServerMethods1.FileVersion answered a text for parameter 2"_s},
+        {"integer beyond 32 bits", u"FileVersion"_s, QByteArray(R"({"result":[4294967296]})"),
+         u"beyond a 32-bit integer"_s},
+        {"below 32 bits", u"GetMobiel"_s, QByteArray(R"({"result":[-2147483649]})"),
+         u"beyond a 32-bit integer"_s},
+        {"number for a text", u"GetProjects"_s, QByteArray(R"({"result":[7]})"),
+         u"TServerMethods1.GetProjects answered a number for parameter 0"_s},
         {"fraction", u"FileVersion"_s, QByteArray(R"({"result":[1.5]})"), u"not whole"_s},
-        {"error with status 200", u"FileVersion"_s, QByteArray(R"({"error":"Project P1 is locked"})"), u"Project P1 is locked"_s},
-        {"no result", u"FileVersion"_s, QByteArray(R"({"outcome":[1]})"), u"neither a \"result\" array nor an \"error\""_s},
-        {"text for a stream", u"GetFile"_s, QByteArray(R"({"result":["members"]})"), u"TServerMethods1.GetFile answered a text for parameter 2"_s},
-        {"name too long", u"GetProjects"_s, QByteArray(R"({"result":[")" + QByteArray(70000, 'a') + R"("]})"), u"more than the 65536 a text may have"_s},
+        {"error with status 200", u"FileVersion"_s, QByteArray(R"({"error":"Project P1 is locked"})"),
+         u"Project P1 is locked"_s},
+        {"no result", u"FileVersion"_s, QByteArray(R"({"outcome":[1]})"),
+         u"neither a \"result\" array nor an \"error\""_s},
+        {"text for a stream", u"GetFile"_s, QByteArray(R"({"result":["members"]})"),
+         u"TServerMethods1.GetFile answered a text for parameter 2"_s},
+        {"name too long", u"GetProjects"_s, QByteArray(R"({"result":[")" + QByteArray(70000, 'a') + R"("]})"),
+         u"more than the 65536 a text may have"_s},
     };
     for (const bool http : {false, true}) {
         for (const Case &c : cases)
-            QTest::addRow("%s, %s", http ? "http" : "tcp", c.name) << http << c.method << c.given << c.expected;
+            QTest::addRow("%s, %s", http ? "http" : "tcp", c.name)
+                << http << c.method << c.given << c.expected;
     }
 }
 
@@ -324,20 +334,24 @@ void TestHttpTransport::foreignAnswers_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("proxy page 502") << answer("502 Bad Gateway", "Content-Type: text/html\r\n",
                                               "<html><body>\n\x1b[31mupstream down</body></html>")
-                                    << QStringList{u"TServerMethods1.FileVersion"_s, u"HTTP 502 Bad Gateway"_s,
-                                                   u"text/html"_s, u"<html><body>\\n\\x1b[31mupstream"_s};
+                                    << QStringList{u"TServerMethods1.FileVersion"_s,
+                                                   u"HTTP 502 Bad Gateway"_s, u"text/html"_s,
+                                                   u"<html><body>\\n\\x1b[31mupstream"_s};
     QTest::newRow("404") << answer("404 Not Found", "", "no such path")
                          << QStringList{u"HTTP 404 Not Found"_s, u"no content type"_s, u"no such path"_s};
-    QTest::newRow("500 without error") << answer("500 Internal Server Error", "Content-Type: text/plain\r\n", "")
-                                       << QStringList{u"HTTP 500"_s, u"(no body)"_s};
-    QTest::newRow("500 with error")
-        << answer("500 Internal Server Error", "Content-Type: application/json\r\n", R"({"error":"Disk full"})")
-        << QStringList{u"Disk full"_s};
+    QTest::newRow("500 without error")
+        << answer("500 Internal Server Error", "Content-Type: text/plain\r\n", "")
+        << QStringList{u"HTTP 500"_s, u"(no body)"_s};
+    QTest::newRow("500 with error") << answer("500 Internal Server Error",
+                                              "Content-Type: application/json\r\n",
+                                              R"({"error":"Disk full"})")
+                                    << QStringList{u"Disk full"_s};
     QTest::newRow("long error is cut")
         << answer("500 Internal Server Error", "", R"({"error":")" + QByteArray(100000, 'e') + R"("})")
         << QStringList{u"eeee... (cut)"_s};
     QTest::newRow("401") << answer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"x\"\r\n", "")
-                         << QStringList{u"wants a user name and password"_s, u"DSAuthUser"_s, u"DSAuthPassword"_s};
+                         << QStringList{u"wants a user name and password"_s, u"DSAuthUser"_s,
+                                        u"DSAuthPassword"_s};
     QTest::newRow("redirect") << answer("302 Found", "Location: http://elsewhere.invalid/\r\n", "")
                               << QStringList{u"redirects"_s, u"elsewhere.invalid"_s, u"HTTPHost"_s};
     QTest::newRow("HTML with 200") << answer("200 OK", "Content-Type: text/html\r\n", "<html>login</html>")
@@ -345,15 +359,18 @@ void TestHttpTransport::foreignAnswers_data()
                                                   u"<html>login</html>"_s};
     QTest::newRow("no HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n")
                              << QStringList{u"does not start with an HTTP/1.x status line"_s};
-    QTest::newRow("JSON cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"result\":[")
+    QTest::newRow("JSON cut short") << QByteArray(
+                                           "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"result\":[")
                                     << QStringList{u"broke off"_s};
     QTest::newRow("JSON over the limit")
         << answer("200 OK", "", R"({"result":[")" + QByteArray(17 * 1024 * 1024, 'a') + R"("]})")
         << QStringList{u"larger than"_s};
     QTest::newRow("JSON without length over the limit")
-        << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"result\":[\"" + QByteArray(17 * 1024 * 1024, 'a'))
+        << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"result\":[\"" +
+                      QByteArray(17 * 1024 * 1024, 'a'))
         << QStringList{u"longer than"_s};
-    QTest::newRow("bad length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n")
+    QTest::newRow("bad length") << QByteArray(
+                                       "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n")
                                 << QStringList{u"is no length"_s};
 }
 
@@ -384,7 +401,8 @@ void TestHttpTransport::foreignStreams_data()
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nmem\r\n4\r\nbers\r\n")
         << u"error: "_s;
     QTest::newRow("chunk size overflows")
-        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nmem\r\nFFFFFFFFFFFFFFFFFFFF\r\nbers")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+                      "chunked\r\n\r\n3\r\nmem\r\nFFFFFFFFFFFFFFFFFFFF\r\nbers")
         << u"error: "_s;
     QTest::newRow("chunk size no number")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nmem\r\n0\r\n\r\n")
@@ -393,14 +411,16 @@ void TestHttpTransport::foreignStreams_data()
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nmembers\r\n0\r\n\r\n")
         << u"longer than its size"_s;
     QTest::newRow("length, cut short")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100\r\n\r\nmem")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100\r\n\r\nmem")
         << u"error: "_s;
     QTest::newRow("JSON bytes") << answer("200 OK", "Content-Type: application/json\r\n",
                                           "{ \"result\" : [ [109, 101,109 ,98,101,114,115] ] }\n")
                                 << u"members"_s;
     QTest::newRow("JSON bytes, no type") << answer("200 OK", "", R"({"result":[[109,101]]})") << u"me"_s;
     QTest::newRow("JSON bytes, element no byte")
-        << answer("200 OK", "Content-Type: application/json\r\n", R"({"result":[[109,256]]})") << u"no byte"_s;
+        << answer("200 OK", "Content-Type: application/json\r\n", R"({"result":[[109,256]]})")
+        << u"no byte"_s;
     QTest::newRow("JSON bytes, negative")
         << answer("200 OK", "Content-Type: application/json\r\n", R"({"result":[[109,-1]]})") << u"no byte"_s;
     QTest::newRow("JSON bytes, second value")
@@ -410,8 +430,8 @@ void TestHttpTransport::foreignStreams_data()
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 99\r\n\r\n"
                       "{\"result\":[[109,101")
         << u"error: "_s;
-    QTest::newRow("JSON null stream") << answer("200 OK", "Content-Type: application/json\r\n", R"({"result":[null]})")
-                                      << u"<null>"_s;
+    QTest::newRow("JSON null stream")
+        << answer("200 OK", "Content-Type: application/json\r\n", R"({"result":[null]})") << u"<null>"_s;
 }
 
 void TestHttpTransport::foreignStreams()
@@ -432,8 +452,10 @@ void TestHttpTransport::foreignStreams()
         outcome = u"error: "_s + error.message();
     }
     // A failure must never pass for the file: it is an error, and says what went wrong.
-    if (expected.startsWith(u"error"_s) || !QStringList{u"members"_s, u"me"_s, u"<null>"_s}.contains(expected))
-        QVERIFY2(outcome.startsWith(u"error: "_s) && outcome.contains(expected.mid(expected.startsWith(u"error"_s) ? 7 : 0)),
+    if (expected.startsWith(u"error"_s) ||
+        !QStringList{u"members"_s, u"me"_s, u"<null>"_s}.contains(expected))
+        QVERIFY2(outcome.startsWith(u"error: "_s) &&
+                     outcome.contains(expected.mid(expected.startsWith(u"error"_s) ? 7 : 0)),
                  qPrintable(outcome.left(300)));
     else
         QCOMPARE(outcome, expected);
@@ -466,7 +488,8 @@ void TestHttpTransport::aPushTheServerClosesOnIsNotSentAgain()
     content.setData("settings");
     content.open(QIODevice::ReadOnly);
     const QString message = failureOf([&] { proxy.PutFile(u"P1"_s, 0, &content); });
-    QVERIFY2(message.contains(u"without answering"_s) && message.contains(u"not sent again"_s), qPrintable(message));
+    QVERIFY2(message.contains(u"without answering"_s) && message.contains(u"not sent again"_s),
+             qPrintable(message));
     QTRY_COMPARE_WITH_TIMEOUT(server.requests(), 1, 500);
     QTest::qWait(100);
     QCOMPARE(server.requests(), 1);
