@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const remote::Answer whole = remote::Protocol::decodeAnswer(body);
     if (whole.kind != remote::Answer::Kind::Result || whole.values.size() != 1 ||
-        std::get_if<QByteArray>(&whole.values[0]) == nullptr || *std::get_if<QByteArray>(&whole.values[0]) != decoded)
+        std::get_if<QByteArray>(&whole.values[0]) == nullptr ||
+        *std::get_if<QByteArray>(&whole.values[0]) != decoded)
         std::abort();
     return 0;
 }
