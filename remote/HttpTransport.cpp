@@ -308,9 +308,11 @@ Reply HttpTransport::exchange(const Request &request, QIODevice *input, InputFor
 QByteArray HttpTransport::requestHead(const Request &request, const QByteArray &path, qint64 bodyLength,
                                       InputForm form) const
 {
-    QByteArray head = (request.carriesStream() ? "POST " : "GET ") + path +
-                      " HTTP/1.1\r\nHost: " + QUrl::toAce(m_settings.host) + ':' +
-                      QByteArray::number(m_settings.port) + "\r\nConnection: keep-alive\r\n";
+    // An IPv6 address goes in brackets, as in a URL.
+    const QByteArray host = m_settings.host.contains(u':') ? '[' + m_settings.host.toLatin1() + ']'
+                                                           : QUrl::toAce(m_settings.host);
+    QByteArray head = (request.carriesStream() ? "POST " : "GET ") + path + " HTTP/1.1\r\nHost: " + host +
+                      ':' + QByteArray::number(m_settings.port) + "\r\nConnection: keep-alive\r\n";
     if (!m_settings.user.isEmpty())
         head += "Authorization: Basic " + (m_settings.user + u':' + m_settings.password).toUtf8().toBase64() +
                 "\r\n";
