@@ -8,6 +8,7 @@ namespace {
 
 // Content-Length is at most this many decimal digits, so that it never overflows.
 constexpr qsizetype kMaxLengthDigits = 18;
+constexpr qsizetype kMaxSessionIdBytes = 256;
 
 bool hasToken(QByteArrayView value, QByteArrayView token)
 {
@@ -43,7 +44,10 @@ std::optional<QByteArray> HttpResponseHead::sessionId() const
             const QByteArray item = part.trimmed();
             if (item.toLower().startsWith("dssession=")) {
                 const QByteArray id = item.mid(int(sizeof "dssession=") - 1).trimmed();
-                if (!id.isEmpty())
+                // It goes back in a header of ours: printable ASCII only, and of a sane length.
+                const bool printable =
+                    std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < '\x7f'; });
+                if (!id.isEmpty() && id.size() <= kMaxSessionIdBytes && printable)
                     return id;
             }
         }

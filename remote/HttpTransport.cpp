@@ -403,7 +403,7 @@ HttpResponseHead HttpTransport::readHead(const QString &what, bool &nothingCame)
 Reply HttpTransport::readAnswer(const Request &request, const HttpResponseHead &head, const QString &what)
 {
     if (const auto session = head.sessionId())
-        m_sessionId = session->left(256);
+        m_sessionId = *session;
     m_socketReusable =
         head.keepAlive() && head.framing != HttpResponseHead::Framing::UntilClose && !m_requestCut;
     const bool stream = request.streamResult && head.status == 200;
