@@ -117,6 +117,9 @@ qint64 JsonByteStream::readData(char *data, qint64 maxSize)
         }
         case State::Element:
             if (c >= '0' && c <= '9') {
+                // JSON writes no leading zeros.
+                if (m_value == 0)
+                    return fail(u"element %1 of the stream is no byte (0..255)"_s.arg(m_decoded));
                 m_value = (m_value < 0 ? 0 : m_value) * 10 + (c - '0');
                 ++m_at;
                 if (++m_digits > 3 || m_value > 255)

@@ -421,6 +421,8 @@ void TestHttpTransport::foreignStreams_data()
     QTest::newRow("JSON bytes, element no byte")
         << answer("200 OK", "Content-Type: application/json\r\n", R"({"result":[[109,256]]})")
         << u"no byte"_s;
+    QTest::newRow("JSON bytes, leading zero")
+        << answer("200 OK", "Content-Type: application/json\r\n", R"({"result":[[109,01]]})") << u"no byte"_s;
     QTest::newRow("JSON bytes, negative")
         << answer("200 OK", "Content-Type: application/json\r\n", R"({"result":[[109,-1]]})") << u"no byte"_s;
     QTest::newRow("JSON bytes, second value")
