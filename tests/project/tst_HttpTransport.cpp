@@ -37,6 +37,9 @@ public:
     void setDripMs(int ms) { m_dripMs = ms; }
     // Closes every connection as soon as a request has arrived, without a byte of answer.
     void setSilentClose(bool close) { m_silentClose = close; }
+    // Answers the first request of a connection, kept alive, and closes it at the second unanswered,
+    // as a server does that drops an idle connection just as the next request comes.
+    void setDropSecond(bool drop) { m_dropSecond = drop; }
     quint16 port() const { return m_server.serverPort(); }
     int requests() const { return m_requests; }
 
@@ -58,7 +61,7 @@ private:
             return;
         buffer.clear();
         ++m_requests;
-        if (m_silentClose) {
+        if (m_silentClose || (m_dropSecond && ++m_perConnection[socket] == 2)) {
             socket->close();
             return;
         }
@@ -82,6 +85,8 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
     bool m_close = false;
     bool m_silentClose = false;
+    bool m_dropSecond = false;
+    QHash<QTcpSocket *, int> m_perConnection;
     int m_dripMs = 0;
     int m_requests = 0;
 };
@@ -154,6 +159,7 @@ private slots:
     void foreignStreams();
     void aDrippingServerMeetsTheDeadline();
     void aPushTheServerClosesOnIsNotSentAgain();
+    void aDroppedKeptConnectionRepeatsOnlyReads();
     void sessionsCarryOnAndRenewOnce();
     void signIn_data();
     void signIn();
@@ -495,6 +501,27 @@ void TestHttpTransport::aPushTheServerClosesOnIsNotSentAgain()
     QTRY_COMPARE_WITH_TIMEOUT(server.requests(), 1, 500);
     QTest::qWait(100);
     QCOMPARE(server.requests(), 1);
+}
+
+void TestHttpTransport::aDroppedKeptConnectionRepeatsOnlyReads()
+{
+    CannedHttpServer server(answer("200 OK", "Content-Type: application/json\r\n", R"({"result":[5]})"));
+    server.setDropSecond(true);
+    remote::Connection connection;
+    pointAt(connection, server.port());
+    connection.open();
+    TServerMethods1Client proxy(&connection, false);
+    QCOMPARE(proxy.FileVersion(u"P1"_s, 1), 5);
+    // Nothing was asked of the dropped connection yet: the read goes once more on a new one.
+    QCOMPARE(proxy.FileVersion(u"P1"_s, 1), 5);
+    QCOMPARE(server.requests(), 3);
+
+    QBuffer content;
+    content.setData("settings");
+    content.open(QIODevice::ReadOnly);
+    const QString message = failureOf([&] { proxy.PutFile(u"P1"_s, 0, &content); });
+    QVERIFY2(message.contains(u"not sent again"_s), qPrintable(message));
+    QCOMPARE(server.requests(), 4);
 }
 
 void TestHttpTransport::sessionsCarryOnAndRenewOnce()
