@@ -18,14 +18,18 @@ QList<QCommandLineOption> ServerOptions::options()
          u"file"_s}};
 }
 
-void ServerOptions::configure(projectsync::ServerConnection &server, const QCommandLineParser &parser)
+QString ServerOptions::settingsFile(const QCommandLineParser &parser)
 {
     // A portable copy keeps nxs.ini beside itself; an installed one in the user's folders.
-    const QString settings = parser.isSet(u"settings"_s)
-                                 ? parser.value(u"settings"_s)
-                                 : AppLocations::forProgram(QCoreApplication::applicationDirPath(),
-                                                            QStringLiteral(NX_INSTALL_BINDIR))
-                                       .configFile(projectsync::ServerConnection::kSettingsFileName);
+    return parser.isSet(u"settings"_s) ? parser.value(u"settings"_s)
+                                       : AppLocations::forProgram(QCoreApplication::applicationDirPath(),
+                                                                  QStringLiteral(NX_INSTALL_BINDIR))
+                                             .configFile(projectsync::ServerConnection::kSettingsFileName);
+}
+
+void ServerOptions::configure(projectsync::ServerConnection &server, const QCommandLineParser &parser)
+{
+    const QString settings = settingsFile(parser);
     if (parser.isSet(u"settings"_s) && !QFileInfo(settings).isFile())
         throw Error(u"the settings file %1 does not exist"_s.arg(settings));
     server.ConnectToDataSnap(settings, !parser.isSet(u"http"_s), false);

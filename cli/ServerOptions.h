@@ -15,6 +15,8 @@ class ServerOptions
 {
 public:
     static QList<QCommandLineOption> options();
+    // The nxs.ini the options name, or the program's own.
+    static QString settingsFile(const QCommandLineParser &parser);
     // Applies nxs.ini to the connection, closed. A --settings file that does not exist is an Error
     // of one line.
     static void configure(projectsync::ServerConnection &server, const QCommandLineParser &parser);

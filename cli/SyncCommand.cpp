@@ -8,6 +8,7 @@
 #include "project/sync/ConnectionCloser.h"
 #include "project/sync/SafeName.h"
 
+#include "platform/core/IniFile.h"
 #include "platform/core/Logger.h"
 
 #include <QCommandLineParser>
@@ -31,9 +32,10 @@ int SyncCommand::run(const QCommandLineParser &parser, const QStringList &argume
     const QString projectId = singleArgument(arguments, u"project"_s);
     // A portable copy keeps LocalDir beside itself; an installed one in the user's data folder.
     const QString localDir = QDir::cleanPath(parser.isSet(u"local-dir"_s) ? parser.value(u"local-dir"_s)
-                                                                           : programLocations().localDir());
+                                                                          : programLocations().localDir());
     projectsync::ServerConnection server;
     ServerOptions::configure(server, parser);
+    warnIfPasswordShown(ServerOptions::settingsFile(parser));
     const QString address = ServerOptions::address(server);
     SyncProgress progress(m_err, ::isatty(STDERR_FILENO) == 1);
     bool connected = false;
@@ -69,6 +71,18 @@ int SyncCommand::run(const QCommandLineParser &parser, const QStringList &argume
     m_out << u"%1 %2 with %3: %4\n"_s.arg(doing(), projectId, address, progress.summary());
     m_out.flush();
     return 0;
+}
+
+// A password kept in a file that other users may read is theirs too.
+void SyncCommand::warnIfPasswordShown(const QString &settings) const
+{
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther;
+    if (!(QFileInfo(settings).permissions() & others) ||
+        IniFile(settings).readString(u"DataSnap"_s, u"DSAuthPassword"_s, QString()).isEmpty())
+        return;
+    m_err << u"warning: %1 holds a password (DSAuthPassword) and other users can read it; chmod 600 %1\n"_s
+                 .arg(settings);
+    m_err.flush();
 }
 
 void SyncCommand::logFailure(const QString &projectDir, const QString &message) const

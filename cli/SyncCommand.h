@@ -11,7 +11,8 @@
 // unless --local-dir names another. The connection is opened before anything local is touched. A
 // failure is reported in one line that names the transfer, the address, the file, the reason and
 // the files a push had already sent, with control characters escaped; once connected, it is also
-// added to the project's error list log "Sync".
+// added to the project's error list log "Sync". An nxs.ini with a password that other users can
+// read is warned about.
 class SyncCommand : public Command
 {
 public:
@@ -28,5 +29,6 @@ protected:
                           projectsync::TransferObserver &observer) const = 0;
 
 private:
+    void warnIfPasswordShown(const QString &settings) const;
     void logFailure(const QString &projectDir, const QString &message) const;
 };

@@ -52,6 +52,7 @@ void Command::executeUpdate()
         if (parameter->def().direction != Direction::Input)
             readBack.append(parameter.get());
     }
+    request.streamResult = readBack.size() == 1 && readBack[0]->def().type == DataType::Stream;
     ++m_executions;
     Reply reply = m_connection.transport().call(request, streams);
     if (reply.values.size() != readBack.size())

@@ -97,7 +97,9 @@ std::unique_ptr<Transport> Connection::makeTransport() const
                                param(u"DatasnapContext"_s),
                                qint64(positiveNumber(param(u"BufferKBSize"_s), kDefaultBufferKB)) * 1024,
                                positiveNumber(param(u"CommunicationTimeout"_s), kDefaultTimeoutMs),
-                               positiveNumber(param(u"CallTimeout"_s), kDefaultCallTimeoutMs)};
+                               positiveNumber(param(u"CallTimeout"_s), kDefaultCallTimeoutMs),
+                               param(u"DSAuthUser"_s),
+                               param(u"DSAuthPassword"_s)};
     const QString protocol = param(u"CommunicationProtocol"_s).toLower();
     if (protocol == u"tcp/ip"_s)
         return std::make_unique<TcpTransport>(settings);

@@ -12,8 +12,9 @@ namespace remote {
 
 // A remote-method connection: a driver name and text parameters as the settings name them
 // ("HostName", "Port", "CommunicationProtocol" "tcp/ip" or "http", "DatasnapContext",
-// "BufferKBSize", "Filters", "CommunicationTimeout" in ms, "CallTimeout" in ms), opened and closed as
-// a whole. Parameters take effect at the next open. Parameter names match without regard to case.
+// "BufferKBSize", "Filters", "CommunicationTimeout" in ms, "CallTimeout" in ms, "DSAuthUser" and
+// "DSAuthPassword" for HTTP basic authentication), opened and closed as a whole. Parameters take
+// effect at the next open. Parameter names match without regard to case.
 class Connection
 {
 public:

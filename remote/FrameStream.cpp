@@ -63,7 +63,7 @@ qint64 FrameStream::fail(const QString &what)
         !m_socket                                              ? u"the connection was closed"_s
         : m_socket->state() != QAbstractSocket::ConnectedState ? u"the server closed the connection"_s
         : m_deadline.expired(m_received) ? u"it came slower than %1 KiB/s after the first %2 ms"_s
-                                               .arg(CallDeadline::kEarnedBytesPerSecond / 1024)
+                                               .arg(CallDeadline::kMinBytesPerSecond / 1024)
                                                .arg(m_deadline.callTimeoutMs())
                                          : u"the server fell silent for %1 ms"_s.arg(m_idleTimeoutMs);
     setErrorString(u"the stream from %1 broke off after %2 bytes: %3 (%4)"_s.arg(m_address)

@@ -10,6 +10,9 @@ namespace remote {
 
 namespace {
 
+// A name or a list of names; longer texts from a server are refused rather than shown or stored.
+constexpr qsizetype kMaxText = 64 * 1024;
+
 QString typeName(DataType type)
 {
     switch (type) {
@@ -128,7 +131,14 @@ void Parameter::receive(const Value &value, std::unique_ptr<QIODevice> &replyStr
     case DataType::Text:
         if (std::holds_alternative<std::monostate>(value))
             m_text.clear();
-        else if (const auto *text = std::get_if<QString>(&value))
+        else if (const auto *text = std::get_if<QString>(&value); text && text->size() > kMaxText)
+            throw CommandError(
+                u"%1 answered a text of %2 characters for parameter %3, more than the %4 a text "
+                u"may have"_s.arg(method)
+                    .arg(text->size())
+                    .arg(m_position)
+                    .arg(kMaxText));
+        else if (text)
             m_text = *text;
         else
             throw mismatch();

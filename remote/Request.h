@@ -15,6 +15,8 @@ struct Request
     QString className;
     QString methodName;
     QList<Value> inputs;
+    // The answer is one stream and nothing else, which HTTP may send as the raw body.
+    bool streamResult = false;
 
     QString fullName() const { return className + u'.' + methodName; }
     bool carriesStream() const;

@@ -38,6 +38,10 @@ bool ServerConnection::ConnectToDataSnap(const QString &settingsFile, bool TCPIP
                                     IniFile.readString(section, u"HTTPHost"_s, u"localhost"_s));
             SQLConnection1.setParam(u"Port"_s, IniFile.readString(section, u"HTTPPort"_s, u"10017"_s));
         }
+        // The sign-in, under the names of the platform's connection parameters; HTTP sends it.
+        SQLConnection1.setParam(u"DSAuthUser"_s, IniFile.readString(section, u"DSAuthUser"_s, QString()));
+        SQLConnection1.setParam(u"DSAuthPassword"_s,
+                                IniFile.readString(section, u"DSAuthPassword"_s, QString()));
     }
     if (TryOpen) {
         // A failed attempt only shows in the result, as the callers expect.

@@ -19,7 +19,8 @@ public:
     remote::Connection SQLConnection1;
 
     // Closes the connection, sets the transport (true: TCP/IP, false: HTTP) with its host and port
-    // from section "DataSnap" of the settings file (defaults for whatever is missing), and with
+    // from section "DataSnap" of the settings file (defaults for whatever is missing) and the
+    // optional sign-in "DSAuthUser" and "DSAuthPassword" (HTTP basic authentication), and with
     // TryOpen tries to open it; a failed attempt is no error. Returns whether the connection is
     // open at the end.
     bool ConnectToDataSnap(const QString &settingsFile, bool TCPIP, bool TryOpen);

@@ -246,7 +246,7 @@ void TestTcpTransport::answersThatBreakTheLimitsFailAtOnce_data()
     QTest::newRow("dripping answer") << int(PeerKind::DrippingAnswer) << false << 2500
                                      << u"the answer was not complete after 1500 ms"_s;
     QTest::newRow("dripping stream") << int(PeerKind::DrippingStream) << true << 2500
-                                     << u"it came slower than 64 KiB/s after the first 1500 ms"_s;
+                                     << u"it came slower than 4 KiB/s after the first 1500 ms"_s;
 }
 
 void TestTcpTransport::answersThatBreakTheLimitsFailAtOnce()

@@ -6,9 +6,13 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using remote::Protocol;
@@ -25,6 +29,8 @@ QByteArray statusLine(int status)
     switch (status) {
     case 200:
         return "HTTP/1.1 200 OK\r\n";
+    case 401:
+        return "HTTP/1.1 401 Unauthorized\r\n";
     case 404:
         return "HTTP/1.1 404 Not Found\r\n";
     default:
@@ -32,11 +38,29 @@ QByteArray statusLine(int status)
     }
 }
 
-QByteArray head(int status, const QByteArray &type, qint64 length, bool keepAlive)
+// extra: further header lines, each ended by CRLF.
+QByteArray head(int status, const QByteArray &type, qint64 length, bool keepAlive,
+                const QByteArray &extra = {})
 {
-    return statusLine(status) + "Content-Type: " + type +
-           "\r\nContent-Length: " + QByteArray::number(length) +
-           (keepAlive ? "\r\n" : "\r\nConnection: close\r\n") + "\r\n";
+    return statusLine(status) + (type.isEmpty() ? QByteArray() : "Content-Type: " + type + "\r\n") +
+           "Content-Length: " + QByteArray::number(length) +
+           (keepAlive ? "\r\n" : "\r\nConnection: close\r\n") + extra + "\r\n";
+}
+
+// A stream input in its JSON form, an array of byte values; empty when the body is not one.
+std::optional<QByteArray> jsonStream(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isArray())
+        return std::nullopt;
+    QByteArray bytes;
+    for (const QJsonValue &element : document.array()) {
+        const double value = element.toDouble(-1);
+        if (!element.isDouble() || value < 0 || value > 255 || value != int(value))
+            return std::nullopt;
+        bytes.append(char(int(value)));
+    }
+    return bytes;
 }
 
 QByteArray headerValue(const QList<QByteArray> &lines, const QByteArray &name)
@@ -145,20 +169,64 @@ bool RemoteMethodServer::serveHttp(QTcpSocket *socket, Session &session)
     }
     const remote::Request request = std::get<remote::Request>(std::move(parsed));
     emit message(u"HTTP %1 %2"_s.arg(QString::fromLatin1(requestLine.value(0)), request.methodName));
-    answerHttp(socket, m_methods.call(request, body), keepAlive);
+    if (!signedIn(headerValue(lines, "authorization"))) {
+        const QByteArray page = "Unauthorized";
+        socket->write(head(401, "text/plain", page.size(), keepAlive,
+                           "WWW-Authenticate: Basic realm=\"norvex-sim\"\r\n") +
+                      page);
+        return true;
+    }
+    QByteArray sessionHeader;
+    if (faults().sessions) {
+        const QByteArray pragma = headerValue(lines, "pragma");
+        const QByteArray current = QByteArray::number(faults().sessionEpoch) + '-';
+        if (pragma.startsWith("dssession=") && !pragma.mid(10).startsWith(current)) {
+            const QByteArray error = Protocol::errorMessage(u"Session has expired"_s);
+            socket->write(head(500, "application/json", error.size(), keepAlive) + error);
+            return true;
+        }
+        if (!pragma.startsWith("dssession="))
+            sessionHeader = "Pragma: dssession=" + current + QByteArray::number(++m_sessionsStarted) +
+                            ",dssessionexpires=1200000\r\n";
+    }
+    QByteArray input = body;
+    if (request.carriesStream() && faults().jsonInputs) {
+        const auto bytes = jsonStream(body);
+        if (!bytes) {
+            const QByteArray error =
+                Protocol::errorMessage(u"the stream input is no JSON array of byte values"_s);
+            socket->write(head(500, "application/json", error.size(), keepAlive, sessionHeader) + error);
+            return true;
+        }
+        input = *bytes;
+    }
+    if (const auto given = faults().answers.find(request.methodName); given != faults().answers.end()) {
+        m_methods.call(request, input);
+        socket->write(head(200, "application/json", given->size(), keepAlive, sessionHeader) + *given);
+        return true;
+    }
+    answerHttp(socket, m_methods.call(request, input), keepAlive, sessionHeader);
     return true;
 }
 
-void RemoteMethodServer::answerHttp(QTcpSocket *socket, const MethodAnswer &answer, bool keepAlive)
+bool RemoteMethodServer::signedIn(const QByteArray &authorization) const
+{
+    if (faults().authUser.isEmpty())
+        return true;
+    return authorization == "Basic " + (faults().authUser + u':' + faults().authPassword).toUtf8().toBase64();
+}
+
+void RemoteMethodServer::answerHttp(QTcpSocket *socket, const MethodAnswer &answer, bool keepAlive,
+                                    const QByteArray &extra)
 {
     if (answer.error) {
         const QByteArray error = Protocol::errorMessage(*answer.error);
-        socket->write(head(500, "application/json", error.size(), keepAlive) + error);
+        socket->write(head(500, "application/json", error.size(), keepAlive, extra) + error);
         return;
     }
     if (answer.streamFile && !faults().byteArrays) {
         m_sessions[socket].busy = true;
-        socket->write(head(200, "application/octet-stream", QFile(*answer.streamFile).size(), keepAlive));
+        socket->write(head(200, faults().rawType, QFile(*answer.streamFile).size(), keepAlive, extra));
         auto *pump =
             new StreamPump(socket, *answer.streamFile, {false, faults().cutOff, faults().slowBlockMs},
                            [this, socket] { finish(socket); });
@@ -166,7 +234,7 @@ void RemoteMethodServer::answerHttp(QTcpSocket *socket, const MethodAnswer &answ
         return;
     }
     const QByteArray result = Protocol::resultMessage(inlineStream(answer));
-    socket->write(head(200, "application/json", result.size(), keepAlive) + result);
+    socket->write(head(200, "application/json", result.size(), keepAlive, extra) + result);
     if (!keepAlive)
         socket->disconnectFromHost();
 }
@@ -250,6 +318,11 @@ bool RemoteMethodServer::serveTcp(QTcpSocket *socket, Session &session)
     }
     const remote::Request request = std::get<remote::Request>(std::move(parsed));
     emit message(u"TCP %1"_s.arg(request.methodName));
+    if (const auto given = faults().answers.find(request.methodName); given != faults().answers.end()) {
+        m_methods.call(request, body);
+        socket->write(Protocol::frameHeader(quint32(given->size())) + *given);
+        return true;
+    }
     answerTcp(socket, m_methods.call(request, body));
     return true;
 }

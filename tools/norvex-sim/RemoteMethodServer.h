@@ -14,7 +14,9 @@ class QTcpSocket;
 
 // The remote methods of the simulated server on loopback, over both transports: HTTP in the REST
 // form ("/datasnap/rest/TServerMethods1/...", keep-alive) and TCP (length-framed JSON messages),
-// both through remote::Protocol, the same code the client uses.
+// both through remote::Protocol, the same code the client uses. Over HTTP it also plays the forms
+// other servers of this kind use, as RemoteFaults asks: streams in JSON, another content type,
+// session ids, basic authentication.
 class RemoteMethodServer : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     const QStringList &httpPaths() const { return m_httpPaths; }
     // How many connections each transport accepted so far.
     int tcpConnections() const { return m_tcpConnections; }
+    // How many sessions the HTTP side handed out so far (with the sessions switch on).
+    int sessionsStarted() const { return m_sessionsStarted; }
 
 signals:
     void message(const QString &text);
@@ -54,7 +58,8 @@ private:
     bool serveHttp(QTcpSocket *socket, Session &session);
     bool serveTcp(QTcpSocket *socket, Session &session);
     bool greetTcp(QTcpSocket *socket, Session &session);
-    void answerHttp(QTcpSocket *socket, const MethodAnswer &answer, bool keepAlive);
+    void answerHttp(QTcpSocket *socket, const MethodAnswer &answer, bool keepAlive, const QByteArray &extra);
+    bool signedIn(const QByteArray &authorization) const;
     void answerTcp(QTcpSocket *socket, const MethodAnswer &answer);
     void finish(QTcpSocket *socket);
     QList<remote::Value> inlineStream(const MethodAnswer &answer) const;
@@ -65,4 +70,5 @@ private:
     QHash<QTcpSocket *, Session> m_sessions;
     QStringList m_httpPaths;
     int m_tcpConnections = 0;
+    int m_sessionsStarted = 0;
 };

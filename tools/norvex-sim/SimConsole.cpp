@@ -241,5 +241,52 @@ QString SimConsole::remoteCommand(const QString &command, const QStringList &arg
         return faults.configurationCount < 0 ? u"configuration counts: as stored"_s
                                              : u"configuration counts: %1"_s.arg(faults.configurationCount);
     }
-    throw CommandError(u"unknown command \"%1\""_s.arg(command));
+    if (command == u"remote-type"_s) {
+        if (args.isEmpty())
+            throw CommandError(u"usage: remote-type <content type>|none"_s);
+        faults.rawType = args == QStringList{u"none"_s} ? QByteArray() : args.join(u' ').toLatin1();
+        return u"raw streams go %1"_s.arg(faults.rawType.isEmpty()
+                                              ? u"without a content type"_s
+                                              : u"as "_s + QString::fromLatin1(faults.rawType));
+    }
+    if (command == u"remote-sessions"_s)
+        return onOff(faults.sessions, u"remote-sessions on|off"_s);
+    if (command == u"remote-expire"_s) {
+        expectArguments(args, 0, 0, u"remote-expire"_s);
+        ++faults.sessionEpoch;
+        return u"every session so far has expired"_s;
+    }
+    if (command == u"remote-auth"_s) {
+        if (args == QStringList{u"off"_s}) {
+            faults.authUser.clear();
+            faults.authPassword.clear();
+            return u"no sign-in"_s;
+        }
+        expectArguments(args, 2, 2, u"remote-auth <user> <password>|off"_s);
+        faults.authUser = args[0];
+        faults.authPassword = args[1];
+        return u"HTTP calls need the user %1 and its password"_s.arg(faults.authUser);
+    }
+    if (command == u"remote-input"_s) {
+        expectArguments(args, 1, 1, u"remote-input raw|json"_s);
+        if (args[0] != u"raw"_s && args[0] != u"json"_s)
+            throw CommandError(u"usage: remote-input raw|json"_s);
+        faults.jsonInputs = args[0] == u"json"_s;
+        return u"stream inputs only as %1"_s.arg(faults.jsonInputs ? u"JSON byte arrays"_s
+                                                                   : u"the raw body"_s);
+    }
+    if (command == u"remote-answer"_s) {
+        if (args.size() < 2)
+            throw CommandError(u"usage: remote-answer <Method> <JSON>|off"_s);
+        if (args.size() == 2 && args[1] == u"off"_s) {
+            faults.answers.remove(args[0]);
+            return u"%1 answers normally"_s.arg(args[0]);
+        }
+        faults.answers.insert(args[0], args.mid(1).join(u' ').toUtf8());
+        return u"%1 answers %2"_s.arg(args[0], args.mid(1).join(u' '));
+    }
+    throw CommandError(
+        u"unknown command \"%1\"; remote commands: remote-error remote-cut remote-slow remote-null "
+        u"remote-bytes remote-name remote-type remote-sessions remote-expire remote-auth "
+        u"remote-input remote-answer remote-count"_s.arg(command));
 }
