@@ -29,6 +29,12 @@ private slots:
     void failuresExitWith1AndGoToTheSyncLog_data();
     void failuresExitWith1AndGoToTheSyncLog();
     void pushWithoutAProjectFolderFails();
+    void pullAndPushInEachHttpMode_data();
+    void pullAndPushInEachHttpMode();
+    void signInOverHttp_data();
+    void signInOverHttp();
+    void answersNotAsAskedRecordNothing_data() { addTransportRows(); }
+    void answersNotAsAskedRecordNothing();
     void aMissingSettingsFileIsOneLine();
     void aFailedConnectLeavesTheFoldersAsTheyWere_data();
     void aFailedConnectLeavesTheFoldersAsTheyWere();
@@ -40,12 +46,6 @@ private slots:
     void serverTextIsShownEscaped();
     void projectsListsWhatTheServerGives_data();
     void projectsListsWhatTheServerGives();
-    void pullAndPushInEachHttpMode_data();
-    void pullAndPushInEachHttpMode();
-    void signInOverHttp_data();
-    void signInOverHttp();
-    void answersNotAsAskedRecordNothing_data() { addTransportRows(); }
-    void answersNotAsAskedRecordNothing();
 
 private:
     QString local(const QString &path) const { return m_dir->path() + u"/LocalDir/"_s + path; }
@@ -244,221 +244,222 @@ void TestSyncCommands::pullOfAProjectTheServerDoesNotKnow()
 {
     QFETCH(bool, http);
     m_sim->store().putProjectFile(u"P1"_s, 0, "[settings]", 1);
-    QStringList arguments
-    {
-        u"pull"_s, u"P9"_s, u"--settings"_s, void TestSyncCommands::pullAndPushInEachHttpMode_data()
-        {
-            QTest::addColumn<bool>("jsonStreams");
-            QTest::addColumn<QByteArray>("rawType");
-            QTest::addColumn<bool>("sessions");
-            QTest::addColumn<bool>("jsonInputs");
-            QTest::newRow("as today") << false << QByteArray("application/octet-stream") << false << false;
-            QTest::newRow("streams and inputs only as JSON") << true << QByteArray() << false << true;
-            QTest::newRow("raw as text with a charset, sessions")
-                << false << QByteArray("text/plain; charset=UTF-8") << true << false;
-            QTest::newRow("raw without type, JSON inputs, sessions") << false << QByteArray() << true << true;
-        }
+    QStringList arguments{u"pull"_s,  u"P9"_s,          u"--settings"_s,
+                          settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s};
+    if (http)
+        arguments.append(u"--http"_s);
+    const CommandOutcome outcome = runCommandLine(arguments);
+    QCOMPARE(outcome.code, 1);
+    QVERIFY2(outcome.err.contains(u"the server has no project P9"_s), qPrintable(outcome.err));
+    QCOMPARE(outcome.err.count(u'\n'), 1);
+    QVERIFY(!QFileInfo::exists(local(QString())));
 
-        void TestSyncCommands::pullAndPushInEachHttpMode()
-        {
-            QFETCH(bool, jsonStreams);
-            QFETCH(QByteArray, rawType);
-            QFETCH(bool, sessions);
-            QFETCH(bool, jsonInputs);
-            RemoteFaults &faults = m_sim->faults();
-            faults.byteArrays = jsonStreams;
-            faults.rawType = rawType;
-            faults.sessions = sessions;
-            faults.jsonInputs = jsonInputs;
-            ProjectStore &store = m_sim->store();
-            store.putProjectFile(u"P1"_s, 1, "<members/>", 5);
-            store.putProjectFile(u"P1"_s, 2, QByteArray(), 3);
-            store.putConfiguration(u"P1"_s, Group::Mobiel, u"iPad"_s, 1);
-            store.putConfigurationFile(u"P1"_s, Group::Mobiel, u"iPad"_s, 0, QByteArray(100000, '\x80'));
-            const QStringList common{u"--settings"_s, settings(), u"--local-dir"_s,
-                                     m_dir->path() + u"/LocalDir"_s, u"--http"_s};
+    // Beside a project of its own, LocalDir stays; only the empty folder made for P9 goes.
+    writeFile(local(u"P1/ProjSett.ini"_s), "[settings]");
+    QCOMPARE(runCommandLine(arguments).code, 1);
+    QCOMPARE(QDir(local(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"P1"_s});
+}
 
-            const CommandOutcome pulled = runCommandLine(QStringList{u"pull"_s, u"P1"_s} + common);
-            QCOMPARE(pulled.code, 0);
-            QVERIFY2(pulled.err.isEmpty(), qPrintable(pulled.err));
-            QCOMPARE(readFile(local(u"P1/Members.xml"_s)), QByteArray("<members/>"));
-            QCOMPARE(IniFile(local(u"P1/version.ini"_s)).readInteger(u"version"_s, u"Members.xml"_s, 0), 5);
-            QCOMPARE(readFile(local(u"P1/Mobiel/iPad/Members.xml"_s)), QByteArray(100000, '\x80'));
+void TestSyncCommands::aPushFailingPartWaySaysWhatTheServerHas()
+{
+    QFETCH(bool, http);
+    writeFile(local(u"P1/ProjSett.ini"_s), "[settings]");
+    writeFile(local(u"P1/Members.xml"_s), "<members/>");
+    writeFile(local(u"P1/Touch/Hal/Members.xml"_s), "<hal/>");
+    m_sim->faults().errorMethod = u"PutFileTouch"_s;
+    m_sim->faults().errorText = u"disk quota"_s;
+    QStringList arguments{u"push"_s,  u"P1"_s,          u"--settings"_s,
+                          settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s};
+    if (http)
+        arguments.append(u"--http"_s);
+    const CommandOutcome outcome = runCommandLine(arguments);
+    QCOMPARE(outcome.code, 1);
+    QVERIFY2(outcome.err.contains(u"failed at Touch/Hal/Members.xml: disk quota; the server already has 2 "
+                                  "file(s) of this push: ProjSett.ini, Members.xml"_s),
+             qPrintable(outcome.err));
+    m_sim->faults() = RemoteFaults();
+}
 
-            writeFile(local(u"P1/Members.xml"_s), "<members changed/>");
-            const CommandOutcome pushed = runCommandLine(QStringList{u"push"_s, u"P1"_s} + common);
-            QCOMPARE(pushed.code, 0);
-            QVERIFY2(pushed.err.isEmpty(), qPrintable(pushed.err));
-            QCOMPARE(readFile(*store.projectFile(u"P1"_s, 1)), QByteArray("<members changed/>"));
-            QCOMPARE(readFile(*store.configurationFile(u"P1"_s, Group::Mobiel, u"iPad"_s, 0)),
-                     QByteArray(100000, '\x80'));
-            // Each file went once: one version step each.
-            QCOMPARE(IniFile(local(u"P1/version.ini"_s)).readInteger(u"version"_s, u"Members.xml"_s, 0), 6);
-            QCOMPARE(IniFile(local(u"P1/version.ini"_s)).readInteger(u"mobiel"_s, u"iPad"_s, 0), 2);
-        }
+void TestSyncCommands::aPushThatCannotBeRecordedSendsNothing()
+{
+    writeFile(local(u"P1/ProjSett.ini"_s), "[settings]");
+    QVERIFY(QDir().mkpath(local(u"P1/version.ini"_s)));
+    const CommandOutcome outcome = runCommandLine(
+        {u"push"_s, u"P1"_s, u"--settings"_s, settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s});
+    QCOMPARE(outcome.code, 1);
+    QVERIFY2(outcome.err.contains(u"nothing was sent"_s), qPrintable(outcome.err));
+    QVERIFY(m_sim->calls().isEmpty());
+}
 
-        void TestSyncCommands::signInOverHttp_data()
-        {
-            QTest::addColumn<QString>("user");
-            QTest::addColumn<QString>("password");
-            QTest::addColumn<bool>("othersRead");
-            QTest::addColumn<int>("code");
-            QTest::addColumn<QString>("expected");
-            QTest::newRow("right") << u"anna"_s << u"Geheim;42"_s << false << 0 << QString();
-            QTest::newRow("right, file readable by others")
-                << u"anna"_s << u"Geheim;42"_s << true << 0 << u"other users can read it; chmod 600"_s;
-            QTest::newRow("wrong") << u"anna"_s << u"Fout;43"_s << false << 1
-                                   << u"refused the user name \"anna\""_s;
-            QTest::newRow("missing") << QString() << QString() << true << 1
-                                     << u"set DSAuthUser and DSAuthPassword"_s;
-        }
+// A server's text can hold line breaks and escape sequences: on the terminal and in the log they
+// show as escapes, and the failure stays one line.
+void TestSyncCommands::serverTextIsShownEscaped()
+{
+    m_sim->store().putProjectFile(u"P1"_s, 1, "<m/>", 1);
+    m_sim->faults().errorMethod = u"GetFile"_s;
+    m_sim->faults().errorText = u"locked\r\n\x1b[2J\x1b]0;owned\x07 by\tJan\u0085"_s;
+    const CommandOutcome outcome = runCommandLine(
+        {u"pull"_s, u"P1"_s, u"--settings"_s, settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s});
+    QCOMPARE(outcome.code, 1);
+    const QString shown = u"locked\\r\\n\\x1b[2J\\x1b]0;owned\\x07 by\\tJan\\u0085"_s;
+    QVERIFY2(outcome.err.endsWith(shown + u'\n'), qPrintable(outcome.err));
+    QCOMPARE(outcome.err.count(u'\n'), 1);
+    const QString logged = QString::fromUtf8(readFile(
+        local(u"P1/LogList/LoglistSync%1.txt"_s.arg(QDate::currentDate().toString(u"yyyy-MM-dd"_s)))));
+    QVERIFY2(logged.contains(shown + u" @ "_s), qPrintable(logged));
+    QCOMPARE(logged.count(u'\n'), 1);
+    m_sim->faults() = RemoteFaults();
+}
 
-        void TestSyncCommands::signInOverHttp()
-        {
-            QFETCH(QString, user);
-            QFETCH(QString, password);
-            QFETCH(bool, othersRead);
-            QFETCH(int, code);
-            QFETCH(QString, expected);
-            m_sim->faults().authUser = u"anna"_s;
-            m_sim->faults().authPassword = u"Geheim;42"_s;
-            m_sim->store().putProjectFile(u"P1"_s, 1, "<members/>", 5);
-            if (!user.isEmpty()) {
-                IniFile ini(settings());
-                ini.writeString(u"DataSnap"_s, u"DSAuthUser"_s, user);
-                ini.writeString(u"DataSnap"_s, u"DSAuthPassword"_s, password);
-            }
-            QFile::setPermissions(
-                settings(), QFile::ReadOwner | QFile::WriteOwner |
-                                (othersRead ? QFile::ReadGroup | QFile::ReadOther : QFile::Permissions()));
-            const CommandOutcome outcome =
-                runCommandLine({u"pull"_s, u"P1"_s, u"--http"_s, u"--settings"_s, settings(),
-                                u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s});
-            QCOMPARE(outcome.code, code);
-            if (expected.isEmpty())
-                QVERIFY2(outcome.err.isEmpty(), qPrintable(outcome.err));
-            else
-                QVERIFY2(outcome.err.contains(expected), qPrintable(outcome.err));
-            QVERIFY(!outcome.err.contains(u"Geheim"_s) && !outcome.err.contains(u"Fout"_s));
-            QVERIFY(!outcome.out.contains(u"Geheim"_s) && !outcome.out.contains(u"Fout"_s));
-            QCOMPARE(QFile::exists(local(u"P1/Members.xml"_s)), code == 0);
-            const QString log =
-                local(u"P1/LogList/LoglistSync%1.txt"_s.arg(QDate::currentDate().toString(u"yyyy-MM-dd"_s)));
-            QVERIFY(!QString::fromUtf8(readFile(log)).contains(u"Geheim"_s));
-        }
+void TestSyncCommands::projectsListsWhatTheServerGives_data()
+{
+    QTest::addColumn<bool>("http");
+    QTest::addColumn<QStringList>("projects");
+    QTest::addColumn<QString>("expected");
+    for (const bool http : {false, true}) {
+        const QString transport = http ? u"http: "_s : u"tcp: "_s;
+        QTest::newRow(qPrintable(transport + u"none"_s)) << http << QStringList() << u"\n"_s;
+        QTest::newRow(qPrintable(transport + u"two"_s))
+            << http << QStringList{u"Villa"_s, u"Zolder"_s} << u"Villa,Zolder\n"_s;
+        QTest::newRow(qPrintable(transport + u"an escape sequence"_s))
+            << http << QStringList{u"A\x1b[31m"_s} << u"A\\x1b[31m\n"_s;
+    }
+}
 
-        void TestSyncCommands::answersNotAsAskedRecordNothing()
-        {
-            QFETCH(bool, http);
-            m_sim->store().putProjectFile(u"P1"_s, 1, "<members/>", 5);
-            m_sim->store().putProjectFile(u"P1"_s, 2, "<second/>", 5);
-            m_sim->faults().answers.insert(u"GetFile"_s, R"({"result":["<members/>"]})");
-            QStringList arguments{u"pull"_s,  u"P1"_s,          u"--settings"_s,
-                                  settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s};
-            if (http)
-                arguments.append(u"--http"_s);
-            const CommandOutcome outcome = runCommandLine(arguments);
-            QCOMPARE(outcome.code, 1);
-            QVERIFY2(outcome.err.contains(u"the server has no project P9"_s), qPrintable(outcome.err));
-            QCOMPARE(outcome.err.count(u'\n'), 1);
-            QVERIFY(!QFileInfo::exists(local(QString())));
+void TestSyncCommands::projectsListsWhatTheServerGives()
+{
+    QFETCH(bool, http);
+    QFETCH(QStringList, projects);
+    QFETCH(QString, expected);
+    // Made by hand: the simulated server takes only tame names, but lists whatever is in its store.
+    for (const QString &project : projects)
+        QVERIFY(QDir().mkpath(m_sim->store().folder() + u'/' + project));
+    QStringList arguments{u"projects"_s, u"--settings"_s, settings()};
+    if (http)
+        arguments.append(u"--http"_s);
+    const CommandOutcome outcome = runCommandLine(arguments);
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(outcome.out, expected);
+    QVERIFY(outcome.err.isEmpty());
+    QCOMPARE(m_sim->calls(), QStringList{u"GetProjects"_s});
+}
 
-            // Beside a project of its own, LocalDir stays; only the empty folder made for P9 goes.
-            writeFile(local(u"P1/ProjSett.ini"_s), "[settings]");
-            QCOMPARE(runCommandLine(arguments).code, 1);
-            QCOMPARE(QDir(local(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                     QStringList{u"P1"_s});
-        }
+void TestSyncCommands::pullAndPushInEachHttpMode_data()
+{
+    QTest::addColumn<bool>("jsonStreams");
+    QTest::addColumn<QByteArray>("rawType");
+    QTest::addColumn<bool>("sessions");
+    QTest::addColumn<bool>("jsonInputs");
+    QTest::newRow("as today") << false << QByteArray("application/octet-stream") << false << false;
+    QTest::newRow("streams and inputs only as JSON") << true << QByteArray() << false << true;
+    QTest::newRow("raw as text with a charset, sessions")
+        << false << QByteArray("text/plain; charset=UTF-8") << true << false;
+    QTest::newRow("raw without type, JSON inputs, sessions") << false << QByteArray() << true << true;
+}
 
-        void TestSyncCommands::aPushFailingPartWaySaysWhatTheServerHas()
-        {
-            QFETCH(bool, http);
-            writeFile(local(u"P1/ProjSett.ini"_s), "[settings]");
-            writeFile(local(u"P1/Members.xml"_s), "<members/>");
-            writeFile(local(u"P1/Touch/Hal/Members.xml"_s), "<hal/>");
-            m_sim->faults().errorMethod = u"PutFileTouch"_s;
-            m_sim->faults().errorText = u"disk quota"_s;
-            QStringList arguments{u"push"_s,  u"P1"_s,          u"--settings"_s,
-                                  settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s};
-            if (http)
-                arguments.append(u"--http"_s);
-            const CommandOutcome outcome = runCommandLine(arguments);
-            QCOMPARE(outcome.code, 1);
-            QVERIFY2(
-                outcome.err.contains(u"failed at Touch/Hal/Members.xml: disk quota; the server already has 2 "
-                                     "file(s) of this push: ProjSett.ini, Members.xml"_s),
-                qPrintable(outcome.err));
-            m_sim->faults() = RemoteFaults();
-        }
+void TestSyncCommands::pullAndPushInEachHttpMode()
+{
+    QFETCH(bool, jsonStreams);
+    QFETCH(QByteArray, rawType);
+    QFETCH(bool, sessions);
+    QFETCH(bool, jsonInputs);
+    RemoteFaults &faults = m_sim->faults();
+    faults.byteArrays = jsonStreams;
+    faults.rawType = rawType;
+    faults.sessions = sessions;
+    faults.jsonInputs = jsonInputs;
+    ProjectStore &store = m_sim->store();
+    store.putProjectFile(u"P1"_s, 1, "<members/>", 5);
+    store.putProjectFile(u"P1"_s, 2, QByteArray(), 3);
+    store.putConfiguration(u"P1"_s, Group::Mobiel, u"iPad"_s, 1);
+    store.putConfigurationFile(u"P1"_s, Group::Mobiel, u"iPad"_s, 0, QByteArray(100000, '\x80'));
+    const QStringList common{u"--settings"_s, settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s,
+                             u"--http"_s};
 
-        void TestSyncCommands::aPushThatCannotBeRecordedSendsNothing()
-        {
-            writeFile(local(u"P1/ProjSett.ini"_s), "[settings]");
-            QVERIFY(QDir().mkpath(local(u"P1/version.ini"_s)));
-            const CommandOutcome outcome = runCommandLine({u"push"_s, u"P1"_s, u"--settings"_s, settings(),
-                                                           u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s});
-            QCOMPARE(outcome.code, 1);
-            QVERIFY2(outcome.err.contains(u"nothing was sent"_s), qPrintable(outcome.err));
-            QVERIFY(m_sim->calls().isEmpty());
-        }
+    const CommandOutcome pulled = runCommandLine(QStringList{u"pull"_s, u"P1"_s} + common);
+    QCOMPARE(pulled.code, 0);
+    QVERIFY2(pulled.err.isEmpty(), qPrintable(pulled.err));
+    QCOMPARE(readFile(local(u"P1/Members.xml"_s)), QByteArray("<members/>"));
+    QCOMPARE(IniFile(local(u"P1/version.ini"_s)).readInteger(u"version"_s, u"Members.xml"_s, 0), 5);
+    QCOMPARE(readFile(local(u"P1/Mobiel/iPad/Members.xml"_s)), QByteArray(100000, '\x80'));
 
-        // A server's text can hold line breaks and escape sequences: on the terminal and in the log they
-        // show as escapes, and the failure stays one line.
-        void TestSyncCommands::serverTextIsShownEscaped()
-        {
-            m_sim->store().putProjectFile(u"P1"_s, 1, "<m/>", 1);
-            m_sim->faults().errorMethod = u"GetFile"_s;
-            m_sim->faults().errorText = u"locked\r\n\x1b[2J\x1b]0;owned\x07 by\tJan\u0085"_s;
-            const CommandOutcome outcome = runCommandLine({u"pull"_s, u"P1"_s, u"--settings"_s, settings(),
-                                                           u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s});
-            QCOMPARE(outcome.code, 1);
-            const QString shown = u"locked\\r\\n\\x1b[2J\\x1b]0;owned\\x07 by\\tJan\\u0085"_s;
-            QVERIFY2(outcome.err.endsWith(shown + u'\n'), qPrintable(outcome.err));
-            QCOMPARE(outcome.err.count(u'\n'), 1);
-            const QString logged = QString::fromUtf8(readFile(local(
-                u"P1/LogList/LoglistSync%1.txt"_s.arg(QDate::currentDate().toString(u"yyyy-MM-dd"_s)))));
-            QVERIFY2(logged.contains(shown + u" @ "_s), qPrintable(logged));
-            QCOMPARE(logged.count(u'\n'), 1);
-            m_sim->faults() = RemoteFaults();
-        }
+    writeFile(local(u"P1/Members.xml"_s), "<members changed/>");
+    const CommandOutcome pushed = runCommandLine(QStringList{u"push"_s, u"P1"_s} + common);
+    QCOMPARE(pushed.code, 0);
+    QVERIFY2(pushed.err.isEmpty(), qPrintable(pushed.err));
+    QCOMPARE(readFile(*store.projectFile(u"P1"_s, 1)), QByteArray("<members changed/>"));
+    QCOMPARE(readFile(*store.configurationFile(u"P1"_s, Group::Mobiel, u"iPad"_s, 0)),
+             QByteArray(100000, '\x80'));
+    // Each file went once: one version step each.
+    QCOMPARE(IniFile(local(u"P1/version.ini"_s)).readInteger(u"version"_s, u"Members.xml"_s, 0), 6);
+    QCOMPARE(IniFile(local(u"P1/version.ini"_s)).readInteger(u"mobiel"_s, u"iPad"_s, 0), 2);
+}
 
-        void TestSyncCommands::projectsListsWhatTheServerGives_data()
-        {
-            QTest::addColumn<bool>("http");
-            QTest::addColumn<QStringList>("projects");
-            QTest::addColumn<QString>("expected");
-            for (const bool http : {false, true}) {
-                const QString transport = http ? u"http: "_s : u"tcp: "_s;
-                QTest::newRow(qPrintable(transport + u"none"_s)) << http << QStringList() << u"\n"_s;
-                QTest::newRow(qPrintable(transport + u"two"_s))
-                    << http << QStringList{u"Villa"_s, u"Zolder"_s} << u"Villa,Zolder\n"_s;
-                QTest::newRow(qPrintable(transport + u"an escape sequence"_s))
-                    << http << QStringList{u"A\x1b[31m"_s} << u"A\\x1b[31m\n"_s;
-            }
-        }
+void TestSyncCommands::signInOverHttp_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("othersRead");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("right") << u"anna"_s << u"Geheim;42"_s << false << 0 << QString();
+    QTest::newRow("right, file readable by others")
+        << u"anna"_s << u"Geheim;42"_s << true << 0 << u"other users can read it; chmod 600"_s;
+    QTest::newRow("wrong") << u"anna"_s << u"Fout;43"_s << false << 1 << u"refused the user name \"anna\""_s;
+    QTest::newRow("missing") << QString() << QString() << true << 1 << u"set DSAuthUser and DSAuthPassword"_s;
+}
 
-        void TestSyncCommands::projectsListsWhatTheServerGives()
-        {
-            QFETCH(bool, http);
-            QFETCH(QStringList, projects);
-            QFETCH(QString, expected);
-            // Made by hand: the simulated server takes only tame names, but lists whatever is in its store.
-            for (const QString &project : projects)
-                QVERIFY(QDir().mkpath(m_sim->store().folder() + u'/' + project));
-            QStringList arguments{u"projects"_s, u"--settings"_s, settings()};
-            if (http)
-                arguments.append(u"--http"_s);
-            const CommandOutcome outcome = runCommandLine(arguments);
-            QCOMPARE(outcome.code, 0);
-            QCOMPARE(outcome.out, expected);
-            QVERIFY(outcome.err.isEmpty());
-            QCOMPARE(m_sim->calls(), QStringList{u"GetProjects"_s});
-            QVERIFY2(outcome.err.contains(u"TServerMethods1.GetFile answered a text for parameter 2"_s),
-                     qPrintable(outcome.err));
-            QVERIFY(!QFile::exists(local(u"P1/Members.xml"_s)));
-            QCOMPARE(IniFile(local(u"P1/version.ini"_s)).readInteger(u"version"_s, u"Members.xml"_s, -99),
-                     -99);
-        }
+void TestSyncCommands::signInOverHttp()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, othersRead);
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    m_sim->faults().authUser = u"anna"_s;
+    m_sim->faults().authPassword = u"Geheim;42"_s;
+    m_sim->store().putProjectFile(u"P1"_s, 1, "<members/>", 5);
+    if (!user.isEmpty()) {
+        IniFile ini(settings());
+        ini.writeString(u"DataSnap"_s, u"DSAuthUser"_s, user);
+        ini.writeString(u"DataSnap"_s, u"DSAuthPassword"_s, password);
+    }
+    QFile::setPermissions(settings(),
+                          QFile::ReadOwner | QFile::WriteOwner |
+                              (othersRead ? QFile::ReadGroup | QFile::ReadOther : QFile::Permissions()));
+    const CommandOutcome outcome =
+        runCommandLine({u"pull"_s, u"P1"_s, u"--http"_s, u"--settings"_s, settings(), u"--local-dir"_s,
+                        m_dir->path() + u"/LocalDir"_s});
+    QCOMPARE(outcome.code, code);
+    if (expected.isEmpty())
+        QVERIFY2(outcome.err.isEmpty(), qPrintable(outcome.err));
+    else
+        QVERIFY2(outcome.err.contains(expected), qPrintable(outcome.err));
+    QVERIFY(!outcome.err.contains(u"Geheim"_s) && !outcome.err.contains(u"Fout"_s));
+    QVERIFY(!outcome.out.contains(u"Geheim"_s) && !outcome.out.contains(u"Fout"_s));
+    QCOMPARE(QFile::exists(local(u"P1/Members.xml"_s)), code == 0);
+    const QString log =
+        local(u"P1/LogList/LoglistSync%1.txt"_s.arg(QDate::currentDate().toString(u"yyyy-MM-dd"_s)));
+    QVERIFY(!QString::fromUtf8(readFile(log)).contains(u"Geheim"_s));
+}
 
-        QTEST_GUILESS_MAIN(TestSyncCommands)
+void TestSyncCommands::answersNotAsAskedRecordNothing()
+{
+    QFETCH(bool, http);
+    m_sim->store().putProjectFile(u"P1"_s, 1, "<members/>", 5);
+    m_sim->store().putProjectFile(u"P1"_s, 2, "<second/>", 5);
+    m_sim->faults().answers.insert(u"GetFile"_s, R"({"result":["<members/>"]})");
+    QStringList arguments{u"pull"_s,  u"P1"_s,          u"--settings"_s,
+                          settings(), u"--local-dir"_s, m_dir->path() + u"/LocalDir"_s};
+    if (http)
+        arguments.append(u"--http"_s);
+    const CommandOutcome outcome = runCommandLine(arguments);
+    QCOMPARE(outcome.code, 1);
+    QVERIFY2(outcome.err.contains(u"TServerMethods1.GetFile answered a text for parameter 2"_s),
+             qPrintable(outcome.err));
+    QVERIFY(!QFile::exists(local(u"P1/Members.xml"_s)));
+    QCOMPARE(IniFile(local(u"P1/version.ini"_s)).readInteger(u"version"_s, u"Members.xml"_s, -99), -99);
+}
+
+QTEST_GUILESS_MAIN(TestSyncCommands)
 #include "tst_SyncCommands.moc"
