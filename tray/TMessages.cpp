@@ -309,7 +309,14 @@ void TMessages::loadSettings()
 {
     LoadIni = true;
     const auto done = qScopeGuard([this] { LoadIni = false; });
-    const IniFile ini(settingsPath());
+    IniFile ini(settingsPath());
+    try {
+        ini.read();
+    } catch (const IniReadError &error) {
+        // Refused rather than waited on or read without end: the defaults stand in for it.
+        Logger::Send(error.message());
+        ini = IniFile::unread(settingsPath());
+    }
     edHost->setText(ini.readString(u"Server"_s, u"Host"_s, u"192.168.1.151"_s));
     edPort->setText(ini.readString(u"Server"_s, u"Port"_s, u"10001"_s));
     udSDActGr->setPosition(ini.readInteger(u"SDAction"_s, u"Group"_s, 15));

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Logger.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +17,12 @@ MakerSite::MakerSite(QString address) : m_address(std::move(address))
 MakerSite MakerSite::fromSettings(const QString &programDir)
 {
     const IniFile ini(AppPaths::beside(programDir, u"NXMessages.ini"_s));
-    const QString address = ini.readString(u"Maker"_s, u"URL"_s, QString()).trimmed();
+    QString address;
+    try {
+        address = ini.readString(u"Maker"_s, u"URL"_s, QString()).trimmed();
+    } catch (const IniReadError &error) {
+        Logger::Send(error.message());
+    }
     return MakerSite(address.isEmpty() ? kDefaultAddress : address);
 }
 

@@ -131,18 +131,68 @@ QString storedValue(const QString &value)
     return needsQuotes ? u'"' + value + u'"' : value;
 }
 
+// Where every key of the first section of each name is, by its first match.
+QHash<QString, QHash<QString, qsizetype>> indexKeys(const QStringList &lines)
+{
+    QHash<QString, QHash<QString, qsizetype>> keys;
+    QHash<QString, qsizetype> *current = nullptr;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            const QString folded = name->toCaseFolded();
+            current = keys.contains(folded) ? nullptr : &keys[folded];
+            continue;
+        }
+        if (!current)
+            continue;
+        if (const auto entry = keyLine(lines[i])) {
+            const QString folded = entry->key.toCaseFolded();
+            if (!current->contains(folded))
+                current->insert(folded, i);
+        }
+    }
+    return keys;
+}
+
 } // namespace
 
+IniReadError::IniReadError(const QString &path, const QString &reason)
+    : Error(u"Kan \"%1\" niet lezen: %2"_s.arg(path, reason)), m_path(path), m_reason(reason)
+{
+}
+
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+IniFile IniFile::unread(QString path)
+{
+    IniFile ini(std::move(path));
+    ini.m_contents = Contents{};
+    ini.m_contents->lineBreak = kNewFileLineBreak;
+    return ini;
+}
+
+void IniFile::read() const
+{
+    contents();
+}
+
+const IniFile::Contents &IniFile::contents() const
+{
+    if (!m_contents)
+        m_contents = load();
+    return *m_contents;
+}
 
 IniFile::Contents IniFile::load() const
 {
     Contents contents;
     contents.lineBreak = kNewFileLineBreak;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return contents;
-    const DecodedText decoded = TextCodec::decode(file.readAll());
+    QByteArray bytes;
+    try {
+        bytes = RegularFile::readAll(m_path, kMaxFileBytes, RegularFile::IfMissing::Allow);
+    } catch (const FileReadError &error) {
+        throw IniReadError(m_path, error.reason());
+    }
+    const DecodedText decoded = TextCodec::decode(bytes);
     contents.encoding = decoded.encoding;
     QString text = decoded.text;
     if (text.isEmpty())
@@ -153,25 +203,29 @@ IniFile::Contents IniFile::load() const
     if (contents.endsWithBreak)
         text.chop(1);
     contents.lines = text.split(u'\n');
+    contents.keys = indexKeys(contents.lines);
     return contents;
 }
 
-void IniFile::save(const Contents &contents) const
+TextEncoding IniFile::save(const Contents &contents) const
 {
+    TextEncoding encoding = contents.encoding;
     QString text = contents.lines.join(contents.lineBreak);
     if (contents.endsWithBreak)
         text += contents.lineBreak;
 
-    std::optional<QByteArray> bytes = TextCodec::encode(text, contents.encoding);
+    std::optional<QByteArray> bytes = TextCodec::encode(text, encoding);
     if (!bytes) {
         // A character that Windows-1252 cannot hold: keep it by moving the file to UTF-8.
         Logger::Send(u"%1: stored as UTF-8 to keep characters that Windows-1252 lacks"_s.arg(m_path));
-        bytes = TextCodec::encode(text, TextEncoding::Utf8Bom);
+        encoding = TextEncoding::Utf8Bom;
+        bytes = TextCodec::encode(text, encoding);
     } else if (TextCodec::decode(*bytes).text != text) {
         // Windows-1252 bytes that happen to be valid UTF-8 (or to begin like a byte-order mark) would
         // read back as other text once the bytes that told them apart are gone: mark the file as UTF-8.
         Logger::Send(u"%1: stored as UTF-8, as Windows-1252 would read back as other text"_s.arg(m_path));
-        bytes = TextCodec::encode(text, TextEncoding::Utf8Bom);
+        encoding = TextEncoding::Utf8Bom;
+        bytes = TextCodec::encode(text, encoding);
     }
 
     QSaveFile file(m_path);
@@ -186,18 +240,19 @@ void IniFile::save(const Contents &contents) const
     }
     if (!file.commit())
         throw IniWriteError(u"Kan \"%1\" niet schrijven: %2"_s.arg(m_path, file.errorString()));
+    return encoding;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const Contents contents = load();
-    const SectionRange range = findSection(contents.lines, section);
-    if (range.header < 0)
+    const Contents &read = contents();
+    const auto keys = read.keys.constFind(section.toCaseFolded());
+    if (keys == read.keys.cend())
         return defaultValue;
-    const qsizetype line = findKey(contents.lines, range, key);
-    if (line < 0)
+    const auto line = keys->constFind(key.toCaseFolded());
+    if (line == keys->cend())
         return defaultValue;
-    return keyLine(contents.lines[line])->value;
+    return keyLine(read.lines[*line])->value;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -210,7 +265,7 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return findSection(load().lines, section).header >= 0;
+    return contents().keys.contains(section.toCaseFolded());
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -219,7 +274,12 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         throw IniWriteError(u"Kan \"%1\" niet schrijven: ongeldige sleutel of waarde voor [%2] %3"_s.arg(
             m_path, section, key));
 
-    Contents contents = load();
+    Contents contents;
+    try {
+        contents = this->contents();
+    } catch (const IniReadError &error) {
+        throw IniWriteError(u"Kan \"%1\" niet schrijven: %2"_s.arg(m_path, error.reason()));
+    }
     const QString newLine = key + u'=' + storedValue(value);
     const SectionRange range = findSection(contents.lines, section);
     if (range.header < 0) {
@@ -234,7 +294,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
             --insertAt;
         contents.lines.insert(insertAt, newLine);
     }
-    save(contents);
+    contents.encoding = save(contents);
+    contents.keys = indexKeys(contents.lines);
+    m_contents = std::move(contents);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
