@@ -6,6 +6,7 @@
 #include "project/layouts/TableLayouts.h"
 #include "project/sync/FileNames.h"
 #include "tables/ClientTable.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tools/testkit/TempProgramDir.h"
 
 #include <QTest>
@@ -21,6 +22,8 @@ private slots:
     void loadsTheSampleProject();
     void fillsTheLookupsFromTheMembersFiles();
     void missingFilesLeaveTheirTablesEmpty();
+    void projectFileThatIsNoRegularFileIsAnErrorNamingIt_data();
+    void projectFileThatIsNoRegularFileIsAnErrorNamingIt();
     void aRuleFailingOnARecordDoesNotStopTheLoad();
     void filesThatCannotBeLoaded_data();
     void filesThatCannotBeLoaded();
@@ -191,6 +194,28 @@ void TestProjectFolder::filesThatCannotBeLoaded()
         QFAIL("a missing folder loaded");
     } catch (const ProjectLoadError &e) {
         QVERIFY2(e.message().contains(project.file(u"nothing"_s)), qPrintable(e.message()));
+    }
+}
+
+void TestProjectFolder::projectFileThatIsNoRegularFileIsAnErrorNamingIt_data()
+{
+    QTest::addColumn<nonregular::Kind>("kind");
+    nonregular::addRows();
+}
+
+// A dangling or looping link is no missing file: it is an error, not an empty table.
+void TestProjectFolder::projectFileThatIsNoRegularFileIsAnErrorNamingIt()
+{
+    QFETCH(nonregular::Kind, kind);
+    TempProgramDir program;
+    TempProgramDir project;
+    QVERIFY(nonregular::make(kind, project.file(u"KWM.xml"_s)));
+    TDataModuleNXS module(program.path());
+    try {
+        ProjectFolder::load(module, project.path());
+        QFAIL("the project loaded");
+    } catch (const ProjectLoadError &error) {
+        QVERIFY2(error.message().contains(project.file(u"KWM.xml"_s)), qPrintable(error.message()));
     }
 }
 

@@ -36,7 +36,8 @@ inline bool make(Kind kind, const QString &path)
     case Kind::Folder:
         return QDir().mkdir(path);
     case Kind::DanglingLink:
-        return ::symlink(QFile::encodeName(path + QStringLiteral(".gone")).constData(), native.constData()) == 0;
+        return ::symlink(QFile::encodeName(path + QStringLiteral(".gone")).constData(), native.constData()) ==
+               0;
     case Kind::LinkToItself:
         return ::symlink(native.constData(), native.constData()) == 0;
     }

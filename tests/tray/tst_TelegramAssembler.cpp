@@ -24,7 +24,8 @@ void TestTelegramAssembler::pairsBytes_data()
 
     QTest::newRow("one telegram") << QStringList{u"0 00 15"_s} << QByteArray::fromHex("0015") << QByteArray();
     QTest::newRow("three bytes: the third waits for its partner")
-        << QStringList{u"0 00 15 c8"_s, u"0 dry"_s, u"10 32"_s} << QByteArray::fromHex("0015c832") << QByteArray();
+        << QStringList{u"0 00 15 c8"_s, u"0 dry"_s, u"10 32"_s} << QByteArray::fromHex("0015c832")
+        << QByteArray();
     QTest::newRow("a partner within the second completes the telegram")
         << QStringList{u"0 01"_s, u"0 dry"_s, u"1000 fa"_s} << QByteArray::fromHex("01fa") << QByteArray();
     // Read one byte off, 01 fa 3f 01 would hold fa 3f: the power-off telegram of group 15, address 250, Set.
@@ -37,16 +38,17 @@ void TestTelegramAssembler::pairsBytes_data()
     QTest::newRow("the wait counts from the dry stream, not from the byte's arrival")
         << QStringList{u"0 01"_s, u"1500 fa"_s} << QByteArray::fromHex("01fa") << QByteArray();
     QTest::newRow("the wait counts from the first time the stream ran dry")
-        << QStringList{u"0 01"_s, u"100 dry"_s, u"900 dry"_s, u"1200 fa 3f"_s}
-        << QByteArray::fromHex("fa3f") << QByteArray::fromHex("01");
+        << QStringList{u"0 01"_s, u"100 dry"_s, u"900 dry"_s, u"1200 fa 3f"_s} << QByteArray::fromHex("fa3f")
+        << QByteArray::fromHex("01");
     QTest::newRow("a new lone byte after a drop waits anew")
-        << QStringList{u"0 07"_s, u"0 dry"_s, u"3000 01"_s, u"3000 dry"_s, u"3500 fa"_s} << QByteArray::fromHex("01fa")
-        << QByteArray::fromHex("07");
+        << QStringList{u"0 07"_s, u"0 dry"_s, u"3000 01"_s, u"3000 dry"_s, u"3500 fa"_s}
+        << QByteArray::fromHex("01fa") << QByteArray::fromHex("07");
     QTest::newRow("bytes in many pieces pair across them")
-        << QStringList{u"0 01"_s, u"0 fa 3f"_s, u"0 01"_s, u"0 dry"_s, u"999 00"_s} << QByteArray::fromHex("01fa3f01")
-        << QByteArray();
+        << QStringList{u"0 01"_s, u"0 fa 3f"_s, u"0 01"_s, u"0 dry"_s, u"999 00"_s}
+        << QByteArray::fromHex("01fa3f01") << QByteArray();
     QTest::newRow("a dry stream without a held byte changes nothing")
-        << QStringList{u"0 00 15"_s, u"0 dry"_s, u"5000 00 15"_s} << QByteArray::fromHex("00150015") << QByteArray();
+        << QStringList{u"0 00 15"_s, u"0 dry"_s, u"5000 00 15"_s} << QByteArray::fromHex("00150015")
+        << QByteArray();
 }
 
 void TestTelegramAssembler::pairsBytes()
