@@ -45,7 +45,9 @@ bool RegularFile::open(const QString &path, qint64 maxBytes, IfMissing missing)
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        struct stat link{};
+        struct stat link
+        {
+        };
         if (error == ENOENT && ::lstat(native.constData(), &link) != 0) {
             if (missing == IfMissing::Allow)
                 return false;
@@ -57,7 +59,9 @@ bool RegularFile::open(const QString &path, qint64 maxBytes, IfMissing missing)
             throw FileReadError(path, u"a symbolic link that leads in a circle"_s);
         throw FileReadError(path, systemReason(error));
     }
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);

@@ -65,8 +65,8 @@ void TestTelegramStreamEndToEnd::initTestCase()
     // Under AddressSanitizer freed memory waits in a quarantine of up to 256 MB, which would hide
     // whether the program's own memory stays flat; a small one keeps the checks on.
     const QString sanitizer = environment.value(u"ASAN_OPTIONS"_s);
-    environment.insert(u"ASAN_OPTIONS"_s, sanitizer + (sanitizer.isEmpty() ? u""_s : u":"_s) +
-                                              u"quarantine_size_mb=4"_s);
+    environment.insert(u"ASAN_OPTIONS"_s,
+                       sanitizer + (sanitizer.isEmpty() ? u""_s : u":"_s) + u"quarantine_size_mb=4"_s);
     QVERIFY2(m_run.startProgram(environment), qPrintable(m_run.error()));
     QVERIFY2(m_run.waitForLogLine(LinkLogLines::ClientConnected, 1, 15000) >= 0, qPrintable(m_run.logText()));
 }
@@ -106,11 +106,13 @@ void TestTelegramStreamEndToEnd::floodKeepsMemoryFlatAndThePairingIntact()
         largest = std::max(largest, residentKiB(m_run.programId()));
     }
     QVERIFY(m_run.simulator("flood off"));
-    qInfo("RSS under a flood of 10 MB/s: %lld KiB after 1 s, at most %lld KiB over the next 6 s", before, largest);
+    qInfo("RSS under a flood of 10 MB/s: %lld KiB after 1 s, at most %lld KiB over the next 6 s", before,
+          largest);
     QVERIFY2(largest - before < 16 * 1024,
              qPrintable(u"RSS grew from %1 KiB to %2 KiB under the flood"_s.arg(before).arg(largest)));
     QVERIFY(m_run.simulator("send 5 0 Reset"));
-    QVERIFY2(m_run.waitUntil([&] { return m_logind->calls().size() >= 2; }, 30000), qPrintable(m_run.logText()));
+    QVERIFY2(m_run.waitUntil([&] { return m_logind->calls().size() >= 2; }, 30000),
+             qPrintable(m_run.logText()));
     QCOMPARE(m_logind->calls(), QStringList({u"CanPowerOff"_s, u"PowerOff(false)"_s}));
     QCOMPARE(int(m_run.log().count(LinkLogLines::ClientConnected)), connects);
     QVERIFY(m_run.log().filter(u"telegrams arrive faster than they are handled"_s).size() <= 1);

@@ -61,9 +61,10 @@ int main(int argc, char *argv[])
     });
     QTimer::singleShot(seconds * 1000, &app, [&] {
         const double elapsed = double(clock.elapsed()) / 1000.0;
-        std::printf("minimal Qt client, two bytes at a time: %lld bytes in %.1f s, %.2f MB/s; RSS %lld KiB at "
-                    "the start, %lld KiB at the end\n",
-                    taken, elapsed, double(taken) / elapsed / 1e6, startKiB, residentKiB());
+        std::printf(
+            "minimal Qt client, two bytes at a time: %lld bytes in %.1f s, %.2f MB/s; RSS %lld KiB at "
+            "the start, %lld KiB at the end\n",
+            taken, elapsed, double(taken) / elapsed / 1e6, startKiB, residentKiB());
         app.quit();
     });
     socket.connectToHost(QHostAddress::LocalHost, port);

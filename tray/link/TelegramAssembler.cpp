@@ -1,7 +1,7 @@
 #include "tray/link/TelegramAssembler.h"
 
-std::optional<TelegramAssembler::DroppedByte> TelegramAssembler::add(QByteArrayView bytes, Clock::time_point now,
-                                                                     std::vector<Telegram> &telegrams)
+std::optional<TelegramAssembler::DroppedByte>
+TelegramAssembler::add(QByteArrayView bytes, Clock::time_point now, std::vector<Telegram> &telegrams)
 {
     std::optional<DroppedByte> dropped;
     if (bytes.isEmpty())

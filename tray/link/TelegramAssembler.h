@@ -30,7 +30,8 @@ public:
 
     // Pairs bytes that arrived at now and appends each telegram they complete to telegrams. Returns
     // the lone byte that was dropped before them, if any.
-    std::optional<DroppedByte> add(QByteArrayView bytes, Clock::time_point now, std::vector<Telegram> &telegrams);
+    std::optional<DroppedByte> add(QByteArrayView bytes, Clock::time_point now,
+                                   std::vector<Telegram> &telegrams);
     // No further byte is at hand at now: a first byte held now waits for its partner from now on.
     void streamDry(Clock::time_point now);
     // A first byte waits for its partner.
