@@ -1,6 +1,7 @@
 #include "platform/core/IniFile.h"
 
 #include "platform/core/Logger.h"
+#include "platform/core/RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>

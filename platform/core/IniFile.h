@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/core/Error.h"
-#include "platform/core/RegularFile.h"
 #include "platform/core/TextCodec.h"
 
 #include <QHash>
