@@ -132,27 +132,65 @@ QString storedValue(const QString &value)
     return needsQuotes ? u'"' + value + u'"' : value;
 }
 
-// Where every key of the first section of each name is, by its first match.
-QHash<QString, QHash<QString, qsizetype>> indexKeys(const QStringList &lines)
+// A name as a view of its line, matched as the profile functions match: without regard to case.
+std::optional<QStringView> sectionNameView(QStringView line)
 {
-    QHash<QString, QHash<QString, qsizetype>> keys;
-    QHash<QString, qsizetype> *current = nullptr;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i])) {
-            const QString folded = name->toCaseFolded();
-            current = keys.contains(folded) ? nullptr : &keys[folded];
-            continue;
-        }
-        if (!current)
-            continue;
-        if (const auto entry = keyLine(lines[i])) {
-            const QString folded = entry->key.toCaseFolded();
-            if (!current->contains(folded))
-                current->insert(folded, i);
-        }
-    }
-    return keys;
+    const QStringView trimmed = line.trimmed();
+    if (!trimmed.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = trimmed.indexOf(u']');
+    return (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
 }
+
+std::optional<QStringView> keyNameView(QStringView line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    const QStringView key = line.left(eq).trimmed();
+    if (key.isEmpty() || key.startsWith(u';'))
+        return std::nullopt;
+    return key;
+}
+
+} // namespace
+
+std::size_t IniFile::FoldedHash::operator()(QStringView name) const noexcept
+{
+    // Half a surrogate pair adds nothing: names that compare equal without regard to case always hash alike.
+    std::size_t hash = 1469598103934665603ULL;
+    for (const QChar c : name) {
+        if (!c.isSurrogate())
+            hash = (hash ^ c.toCaseFolded().unicode()) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+bool IniFile::FoldedEqual::operator()(QStringView a, QStringView b) const noexcept
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Where the first section of each name runs. The names are views of the lines, so that a large
+// file costs no copy of them; the keys are looked up within their section's lines, which a header
+// line alone ends.
+IniFile::SectionIndex IniFile::indexSections(const QStringList &lines)
+{
+    SectionIndex sections;
+    IniSectionRange *open = nullptr;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto name = sectionNameView(lines[i]);
+        if (!name)
+            continue;
+        if (open)
+            open->end = i;
+        const auto [section, added] = sections.try_emplace(*name, IniSectionRange{i, lines.size()});
+        open = added ? &section->second : nullptr;
+    }
+    return sections;
+}
+
+namespace {
 
 } // namespace
 
@@ -204,7 +242,7 @@ IniFile::Contents IniFile::load() const
     if (contents.endsWithBreak)
         text.chop(1);
     contents.lines = text.split(u'\n');
-    contents.keys = indexKeys(contents.lines);
+    contents.sections = indexSections(contents.lines);
     return contents;
 }
 
@@ -247,13 +285,15 @@ TextEncoding IniFile::save(const Contents &contents) const
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     const Contents &read = contents();
-    const auto keys = read.keys.constFind(section.toCaseFolded());
-    if (keys == read.keys.cend())
+    const auto range = read.sections.find(QStringView(section));
+    if (range == read.sections.end())
         return defaultValue;
-    const auto line = keys->constFind(key.toCaseFolded());
-    if (line == keys->cend())
-        return defaultValue;
-    return keyLine(read.lines[*line])->value;
+    for (qsizetype i = range->second.header + 1; i < range->second.end; ++i) {
+        const auto name = keyNameView(read.lines[i]);
+        if (name && FoldedEqual()(*name, key))
+            return keyLine(read.lines[i])->value;
+    }
+    return defaultValue;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -266,7 +306,7 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return contents().keys.contains(section.toCaseFolded());
+    return contents().sections.count(QStringView(section)) > 0;
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -296,7 +336,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         contents.lines.insert(insertAt, newLine);
     }
     contents.encoding = save(contents);
-    contents.keys = indexKeys(contents.lines);
+    contents.sections = indexSections(contents.lines);
     m_contents = std::move(contents);
 }
 

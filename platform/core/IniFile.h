@@ -3,11 +3,11 @@
 #include "platform/core/Error.h"
 #include "platform/core/TextCodec.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 
 // Raised when a settings file is there but cannot be read: it is no regular file, it is larger
 // than kMaxFileBytes, or the system refuses it. The message names the file and the reason.
@@ -62,15 +62,34 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
 
 private:
+    // Names hashed and compared without regard to case, as the profile functions match them.
+    struct FoldedHash
+    {
+        std::size_t operator()(QStringView name) const noexcept;
+    };
+    struct FoldedEqual
+    {
+        bool operator()(QStringView a, QStringView b) const noexcept;
+    };
+    // The lines of a section: its header and the line after its last.
+    struct IniSectionRange
+    {
+        qsizetype header = -1;
+        qsizetype end = -1;
+    };
+    using SectionIndex = std::unordered_map<QStringView, IniSectionRange, FoldedHash, FoldedEqual>;
+
     struct Contents
     {
         QStringList lines;
         TextEncoding encoding = TextEncoding::Utf8;
         QString lineBreak;
         bool endsWithBreak = true;
-        // Case-folded section name to case-folded key name to the line of the key's first match.
-        QHash<QString, QHash<QString, qsizetype>> keys;
+        // The first section of each name; the names are views of the lines.
+        SectionIndex sections;
     };
+
+    static SectionIndex indexSections(const QStringList &lines);
 
     const Contents &contents() const;
     Contents load() const;
