@@ -90,6 +90,7 @@ private:
     FakeTrayHost m_noTray{false};
     std::unique_ptr<TMessages> m_window;
     int m_serverClientsSeen = 0;
+    std::atomic<std::int64_t> m_readerNowMs{0};
 };
 
 void TestServerLink::init()
@@ -496,14 +497,15 @@ void TestServerLink::loneByteWaitsAboutASecondForItsPartner()
     QFETCH(int, waitMs);
     QFETCH(int, powerOffs);
     QFETCH(bool, dropped);
-    std::atomic<std::int64_t> nowMs{0};
-    m_window->readerClock = [&nowMs] {
-        return TelegramAssembler::Clock::time_point(std::chrono::milliseconds(nowMs.load()));
+    // The reader may ask the time until the window is gone: the clock lives as long as the test.
+    m_readerNowMs = 0;
+    m_window->readerClock = [this] {
+        return TelegramAssembler::Clock::time_point(std::chrono::milliseconds(m_readerNowMs.load()));
     };
     connectNow();
     m_server->send(QByteArray::fromHex("07"));
     QTest::qWait(100);
-    nowMs += waitMs;
+    m_readerNowMs += waitMs;
     m_window->ReconnectVar = 100;
     m_server->send(QByteArray::fromHex("01001501"));
     QTRY_COMPARE(m_window->ReconnectVar, 0);
