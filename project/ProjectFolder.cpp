@@ -36,11 +36,12 @@ int masterDepth(const QString &tableName)
     return depth;
 }
 
-// Fills table from path, or opens it empty when there is no such file.
+// Fills table from path, or opens it empty when there is no such file. A symbolic link there that
+// leads nowhere is no missing file: loading it fails with its name.
 void fill(ClientTable &table, const QString &path)
 {
     try {
-        if (QFileInfo::exists(path))
+        if (const QFileInfo info(path); info.exists() || info.isSymLink())
             table.LoadFromFile(path);
         else
             table.CreateDataSet();

@@ -3,6 +3,7 @@
 #include "platform/core/AppLocations.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Logger.h"
 #include "project/errorlog/ErrorListLog.h"
 #include "project/layouts/TableBuilder.h"
 #include "project/layouts/TableLayouts.h"
@@ -132,10 +133,17 @@ constexpr std::array<TDataModuleNXS::VersionListDef, 28> kVersionLists{{
 }};
 
 // Reads one text per code from a section of an INI file beside the program. A missing file,
-// section or key gives the built-in text; a key with an empty value gives an empty text.
+// section or key gives the built-in text; a key with an empty value gives an empty text. A file that
+// cannot be read is logged and gives the built-in texts too.
 QStringList readCodeTexts(const QString &path, const QString &section, const QStringList &defaults)
 {
-    const IniFile ini(path);
+    IniFile ini(path);
+    try {
+        ini.read();
+    } catch (const IniReadError &error) {
+        Logger::Send(error.message());
+        return defaults;
+    }
     QStringList texts;
     for (qsizetype code = 0; code < defaults.size(); ++code)
         texts.append(ini.readString(section, QString::number(code), defaults[code]));

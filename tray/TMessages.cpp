@@ -317,8 +317,19 @@ void TMessages::loadSettings()
     LoadIni = true;
     const auto done = qScopeGuard([this] { LoadIni = false; });
     // A file that is there but cannot be read is no missing file: the user hears of it once, and
-    // the program runs on the defaults, as it would without one.
-    const std::optional<QString> unreadable = UnreadableFile::reason(settingsPath());
+    // the program runs on the defaults, as it would without one. Such a file is not opened at all
+    // (a pipe would keep the start waiting), and the reader itself refuses what turns out not to
+    // be a regular file of a sane size.
+    std::optional<QString> unreadable = UnreadableFile::reason(settingsPath());
+    IniFile ini = unreadable ? IniFile::unread(settingsPath()) : IniFile(settingsPath());
+    if (!unreadable) {
+        try {
+            ini.read();
+        } catch (const IniReadError &error) {
+            unreadable = error.reason();
+            ini = IniFile::unread(settingsPath());
+        }
+    }
     if (unreadable) {
         Logger::Send(u"Cannot read the settings file %1: %2. The program runs on its defaults."_s.arg(
             settingsPath(), *unreadable));
@@ -326,9 +337,6 @@ void TMessages::loadSettings()
             u"De instellingen in %1 kunnen niet gelezen worden (%2). "
             u"Het programma werkt met de standaardinstellingen."_s.arg(settingsPath(), *unreadable));
     }
-    // Such a file is not opened at all (a pipe would keep the start waiting): a file without a
-    // name reads as a missing one, which gives every default.
-    const IniFile ini(unreadable ? QString() : settingsPath());
     edHost->setText(ini.readString(u"Server"_s, u"Host"_s, u"192.168.1.151"_s));
     edPort->setText(ini.readString(u"Server"_s, u"Port"_s, u"10001"_s));
     udSDActGr->setPosition(ini.readInteger(u"SDAction"_s, u"Group"_s, 15));

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "tray/link/ServerLinkWatchdog.h"
+#include "tray/link/TelegramAssembler.h"
 #include "update/MakerSite.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class ClickableLabel;
 class Dialogs;
@@ -143,6 +146,10 @@ public:
     bool &ConnectionStatus = m_watchdog.ConnectionStatus;
     bool &OldConnectionStatus = m_watchdog.OldConnectionStatus;
     int &ReconnectVar = m_watchdog.ReconnectVar;
+    // The reader's clock for the wait of a lone byte; set before a link opens (tests choose the time).
+    std::function<TelegramAssembler::Clock::time_point()> readerClock = [] {
+        return TelegramAssembler::Clock::now();
+    };
 
 public slots:
     void HideTimerTimer();
@@ -229,6 +236,10 @@ private:
     void CloseConnection();
     void TCPThreadRun(ThreadComponent &reader);
     void HandleTelegram();
+    // On the main thread: each telegram in arrival order, through HandleTelegram.
+    void handleTelegrams(const std::vector<Telegram> &telegrams);
+    // Once per link, from the reader: the log line of a server that sends faster than the program handles.
+    void sayIfBehind(ThreadComponent &reader);
     void closeAfterReaderError(const QString &reason);
 
     MessagesServices m_services;
@@ -238,6 +249,14 @@ private:
     bool m_formVisible = false;
     bool m_appMinimized = false;
     bool m_noTrayLogged = false;
+    // The reader thread's own state, set anew for each link before the reader starts.
+    struct ReaderState
+    {
+        TelegramAssembler assembler;
+        qint64 handled = 0;
+        bool saidBehind = false;
+    };
+    ReaderState m_reader;
     bool m_updateAnswerAwaited = false; // the tick came before the check ended
     int m_firstShowCount = 0;
     int m_outerHeight = 0;

@@ -28,6 +28,8 @@ namespace {
 constexpr std::uint16_t kFallbackPort = 10001;
 // The reader waits for data without a time limit: data, a stop or the end of the link wake it.
 constexpr int kWaitWithoutLimit = -1;
+// A full chunk of the link still waiting after a batch was handled: the reader is behind.
+constexpr qint64 kBehindBytes = 65536;
 const QString kConnectCaption = u"Connect"_s;
 const QString kDisconnectCaption = u"Disconnect"_s;
 const QString kConnectedText = u"Norvex Server verbonden"_s;
@@ -125,8 +127,11 @@ void TMessages::TCPClientConnected()
     edPort->setEnabled(false);
     edHost->setEnabled(false);
     m_watchdog.setConnected(true);
-    if (TcpThread)
+    if (TcpThread) {
+        // The previous reader has ended (OpenConnection waits for it): pairing starts anew.
+        m_reader = ReaderState();
         TcpThread->Start();
+    }
     Logger::Send(LinkLogLines::ClientConnected);
 }
 
@@ -211,15 +216,57 @@ void TMessages::btnConnectClick()
 void TMessages::TCPThreadRun(ThreadComponent &reader)
 {
     try {
-        TCPClient->CheckForDataOnSource(kWaitWithoutLimit, &reader.stopSignal());
-        if (TCPClient->InputBufferIsEmpty())
+        if (!TCPClient->CheckForDataOnSource(0, &reader.stopSignal()) && TCPClient->InputBufferIsEmpty()) {
+            // Nothing more at hand: a first byte held now waits for its partner from here on.
+            m_reader.assembler.streamDry(readerClock());
+            TCPClient->CheckForDataOnSource(kWaitWithoutLimit, &reader.stopSignal());
+        }
+        const QByteArray bytes = TCPClient->ReadAvailable();
+        if (bytes.isEmpty())
             return;
-        Lsb = TCPClient->ReadByte();
-        Msb = TCPClient->ReadByte();
-        reader.Synchronize([this] { HandleTelegram(); });
+        std::vector<Telegram> telegrams;
+        const auto dropped = m_reader.assembler.add(bytes, readerClock(), telegrams);
+        reader.Synchronize([this, &telegrams, &dropped] {
+            if (dropped)
+                Logger::Send(LinkLogLines::TelegramReaderPrefix +
+                             u"dropped the lone byte %1, which waited %2 ms for its partner; the next byte "
+                             u"starts a new telegram"_s.arg(dropped->value, 2, 16, QChar(u'0'))
+                                 .arg(dropped->waited.count()));
+            handleTelegrams(telegrams);
+        });
+        m_reader.handled += qint64(telegrams.size());
+        sayIfBehind(reader);
     } catch (const std::exception &error) {
         const QString reason = Error::describe(error);
         reader.Synchronize([this, reason] { closeAfterReaderError(reason); });
+    }
+}
+
+// The link holds back what the reader has not taken, so a server that sends faster than the
+// telegrams are handled is slowed down and nothing is lost; the log says so once per link.
+void TMessages::sayIfBehind(ThreadComponent &reader)
+{
+    if (m_reader.saidBehind)
+        return;
+    const qint64 waiting = TCPClient->BytesWaitingOnSource();
+    if (waiting < kBehindBytes)
+        return;
+    m_reader.saidBehind = true;
+    const qint64 handled = m_reader.handled;
+    reader.Synchronize([waiting, handled] {
+        Logger::Send(LinkLogLines::TelegramReaderPrefix +
+                     u"telegrams arrive faster than they are handled: %1 bytes wait in the link after %2 "
+                     u"telegrams; the server is held back and no telegram is dropped"_s.arg(waiting)
+                         .arg(handled));
+    });
+}
+
+void TMessages::handleTelegrams(const std::vector<Telegram> &telegrams)
+{
+    for (const Telegram &telegram : telegrams) {
+        Lsb = telegram.address;
+        Msb = telegram.functionAndGroup;
+        HandleTelegram();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Logger.h"
 #include "platform/core/UnreadableFile.h"
 
 using namespace Qt::StringLiterals;
@@ -19,8 +20,14 @@ MakerSite MakerSite::fromSettings(const QString &programDir)
     const QString path = AppPaths::beside(programDir, u"NXMessages.ini"_s);
     // A file that cannot serve as settings (the main window says so) is not opened: a pipe would
     // hold the start. Its defaults stand, as for a missing file.
-    const IniFile ini(UnreadableFile::reason(path) ? QString() : path);
-    const QString address = ini.readString(u"Maker"_s, u"URL"_s, QString()).trimmed();
+    QString address;
+    if (!UnreadableFile::reason(path)) {
+        try {
+            address = IniFile(path).readString(u"Maker"_s, u"URL"_s, QString()).trimmed();
+        } catch (const IniReadError &error) {
+            Logger::Send(error.message());
+        }
+    }
     return MakerSite(address.isEmpty() ? kDefaultAddress : address);
 }
 

@@ -110,6 +110,13 @@ void ReleaseCheck::onFinished()
     }
 
     const IniFile description(localCopyPath());
+    try {
+        description.read();
+    } catch (const IniReadError &error) {
+        Logger::Send(u"Update check failed: %1"_s.arg(error.message()));
+        emit failed();
+        return;
+    }
     ReleaseInfo info;
     info.remoteRelease = description.readInteger(m_application, u"REL"_s, 0);
     info.downloadWindows = description.readString(m_application, u"DLFW"_s, QString());

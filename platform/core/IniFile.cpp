@@ -1,6 +1,7 @@
 #include "platform/core/IniFile.h"
 
 #include "platform/core/Logger.h"
+#include "platform/core/RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -131,18 +132,106 @@ QString storedValue(const QString &value)
     return needsQuotes ? u'"' + value + u'"' : value;
 }
 
+// A name as a view of its line, matched as the profile functions match: without regard to case.
+std::optional<QStringView> sectionNameView(QStringView line)
+{
+    const QStringView trimmed = line.trimmed();
+    if (!trimmed.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = trimmed.indexOf(u']');
+    return (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
+}
+
+std::optional<QStringView> keyNameView(QStringView line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    const QStringView key = line.left(eq).trimmed();
+    if (key.isEmpty() || key.startsWith(u';'))
+        return std::nullopt;
+    return key;
+}
+
 } // namespace
 
+std::size_t IniFile::FoldedHash::operator()(QStringView name) const noexcept
+{
+    // Half a surrogate pair adds nothing: names that compare equal without regard to case always hash alike.
+    std::size_t hash = 1469598103934665603ULL;
+    for (const QChar c : name) {
+        if (!c.isSurrogate())
+            hash = (hash ^ c.toCaseFolded().unicode()) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+bool IniFile::FoldedEqual::operator()(QStringView a, QStringView b) const noexcept
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Where the first section of each name runs. The names are views of the lines, so that a large
+// file costs no copy of them; the keys are looked up within their section's lines, which a header
+// line alone ends.
+IniFile::SectionIndex IniFile::indexSections(const QStringList &lines)
+{
+    SectionIndex sections;
+    IniSectionRange *open = nullptr;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto name = sectionNameView(lines[i]);
+        if (!name)
+            continue;
+        if (open)
+            open->end = i;
+        const auto [section, added] = sections.try_emplace(*name, IniSectionRange{i, lines.size()});
+        open = added ? &section->second : nullptr;
+    }
+    return sections;
+}
+
+namespace {
+
+} // namespace
+
+IniReadError::IniReadError(const QString &path, const QString &reason)
+    : Error(u"Kan \"%1\" niet lezen: %2"_s.arg(path, reason)), m_path(path), m_reason(reason)
+{
+}
+
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+IniFile IniFile::unread(QString path)
+{
+    IniFile ini(std::move(path));
+    ini.m_contents = Contents{};
+    ini.m_contents->lineBreak = kNewFileLineBreak;
+    return ini;
+}
+
+void IniFile::read() const
+{
+    contents();
+}
+
+const IniFile::Contents &IniFile::contents() const
+{
+    if (!m_contents)
+        m_contents = load();
+    return *m_contents;
+}
 
 IniFile::Contents IniFile::load() const
 {
     Contents contents;
     contents.lineBreak = kNewFileLineBreak;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return contents;
-    const DecodedText decoded = TextCodec::decode(file.readAll());
+    QByteArray bytes;
+    try {
+        bytes = RegularFile::readAll(m_path, kMaxFileBytes, RegularFile::IfMissing::Allow);
+    } catch (const FileReadError &error) {
+        throw IniReadError(m_path, error.reason());
+    }
+    const DecodedText decoded = TextCodec::decode(bytes);
     contents.encoding = decoded.encoding;
     QString text = decoded.text;
     if (text.isEmpty())
@@ -153,25 +242,29 @@ IniFile::Contents IniFile::load() const
     if (contents.endsWithBreak)
         text.chop(1);
     contents.lines = text.split(u'\n');
+    contents.sections = indexSections(contents.lines);
     return contents;
 }
 
-void IniFile::save(const Contents &contents) const
+TextEncoding IniFile::save(const Contents &contents) const
 {
+    TextEncoding encoding = contents.encoding;
     QString text = contents.lines.join(contents.lineBreak);
     if (contents.endsWithBreak)
         text += contents.lineBreak;
 
-    std::optional<QByteArray> bytes = TextCodec::encode(text, contents.encoding);
+    std::optional<QByteArray> bytes = TextCodec::encode(text, encoding);
     if (!bytes) {
         // A character that Windows-1252 cannot hold: keep it by moving the file to UTF-8.
         Logger::Send(u"%1: stored as UTF-8 to keep characters that Windows-1252 lacks"_s.arg(m_path));
-        bytes = TextCodec::encode(text, TextEncoding::Utf8Bom);
+        encoding = TextEncoding::Utf8Bom;
+        bytes = TextCodec::encode(text, encoding);
     } else if (TextCodec::decode(*bytes).text != text) {
         // Windows-1252 bytes that happen to be valid UTF-8 (or to begin like a byte-order mark) would
         // read back as other text once the bytes that told them apart are gone: mark the file as UTF-8.
         Logger::Send(u"%1: stored as UTF-8, as Windows-1252 would read back as other text"_s.arg(m_path));
-        bytes = TextCodec::encode(text, TextEncoding::Utf8Bom);
+        encoding = TextEncoding::Utf8Bom;
+        bytes = TextCodec::encode(text, encoding);
     }
 
     QSaveFile file(m_path);
@@ -186,18 +279,21 @@ void IniFile::save(const Contents &contents) const
     }
     if (!file.commit())
         throw IniWriteError(u"Kan \"%1\" niet schrijven: %2"_s.arg(m_path, file.errorString()));
+    return encoding;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const Contents contents = load();
-    const SectionRange range = findSection(contents.lines, section);
-    if (range.header < 0)
+    const Contents &read = contents();
+    const auto range = read.sections.find(QStringView(section));
+    if (range == read.sections.end())
         return defaultValue;
-    const qsizetype line = findKey(contents.lines, range, key);
-    if (line < 0)
-        return defaultValue;
-    return keyLine(contents.lines[line])->value;
+    for (qsizetype i = range->second.header + 1; i < range->second.end; ++i) {
+        const auto name = keyNameView(read.lines[i]);
+        if (name && FoldedEqual()(*name, key))
+            return keyLine(read.lines[i])->value;
+    }
+    return defaultValue;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -210,7 +306,7 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return findSection(load().lines, section).header >= 0;
+    return contents().sections.count(QStringView(section)) > 0;
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -227,7 +323,12 @@ void IniFile::writeStrings(const QString &section, const QList<std::pair<QString
     }
     if (values.isEmpty())
         return;
-    Contents contents = load();
+    Contents contents;
+    try {
+        contents = this->contents();
+    } catch (const IniReadError &error) {
+        throw IniWriteError(u"Kan \"%1\" niet schrijven: %2"_s.arg(m_path, error.reason()));
+    }
     for (const auto &[key, value] : values) {
         const QString newLine = key + u'=' + storedValue(value);
         const SectionRange range = findSection(contents.lines, section);
@@ -244,7 +345,9 @@ void IniFile::writeStrings(const QString &section, const QList<std::pair<QString
             contents.lines.insert(insertAt, newLine);
         }
     }
-    save(contents);
+    contents.encoding = save(contents);
+    contents.sections = indexSections(contents.lines);
+    m_contents = std::move(contents);
 }
 
 bool IniFile::canHoldKey(const QString &key)

@@ -9,6 +9,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr std::size_t kChunkBytes = 65536;
 
 std::string errorText(int error)
 {
@@ -63,13 +66,18 @@ public:
     }
 
     // Moves what the socket holds into the buffer without waiting; returns the number of bytes.
+    // Only an empty buffer takes more: what a slow reader has not read yet waits in the socket,
+    // where the system holds the server back, so the buffer never grows beyond one chunk.
     ssize_t receive()
     {
-        std::uint8_t chunk[65536];
+        if (!bufferEmpty())
+            return 0;
+        std::uint8_t chunk[kChunkBytes];
         const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
             std::lock_guard lock(m_bufferMutex);
-            m_buffer.insert(m_buffer.end(), chunk, chunk + n);
+            m_buffer.assign(chunk, chunk + n);
+            m_readPos = 0;
             return n;
         }
         if (n == 0) {
@@ -92,6 +100,22 @@ public:
             m_readPos = 0;
         }
         return byte;
+    }
+
+    QByteArray takeAll()
+    {
+        std::lock_guard lock(m_bufferMutex);
+        QByteArray bytes(reinterpret_cast<const char *>(m_buffer.data() + m_readPos),
+                         qsizetype(m_buffer.size() - m_readPos));
+        m_buffer.clear();
+        m_readPos = 0;
+        return bytes;
+    }
+
+    std::size_t bufferedBytes() const
+    {
+        std::lock_guard lock(m_bufferMutex);
+        return m_buffer.size();
     }
 
     bool bufferEmpty() const
@@ -302,6 +326,27 @@ std::uint8_t TcpClient::ReadByte()
         if (::poll(&wait, 1, -1) > 0)
             link->receive();
     }
+}
+
+QByteArray TcpClient::ReadAvailable()
+{
+    const auto link = currentLink();
+    return link ? link->takeAll() : QByteArray();
+}
+
+qint64 TcpClient::InputBufferSize() const
+{
+    const auto link = currentLink();
+    return link ? qint64(link->bufferedBytes()) : 0;
+}
+
+qint64 TcpClient::BytesWaitingOnSource() const
+{
+    const auto link = currentLink();
+    int waiting = 0;
+    if (!link || link->ended() || ::ioctl(link->fd(), FIONREAD, &waiting) != 0)
+        return 0;
+    return waiting;
 }
 
 void TcpClient::ClearInputBuffer()

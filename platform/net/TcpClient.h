@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -47,12 +48,20 @@ public:
 
     // Waits up to timeoutMs (negative: without limit) until data arrives, the link ends or
     // alsoWakeOn is raised, and moves what arrived into the input buffer; while the buffer holds
-    // unread bytes it does not wait at all. Returns whether bytes arrived. On a link that has ended it waits
-    // for alsoWakeOn only (or returns at once without one), so a reader never spins on a dead link.
+    // unread bytes it does not wait at all and takes nothing more, so that the buffer never holds
+    // more than one chunk of 64 KiB however fast the server sends. Returns whether bytes arrived. On a link
+    // that has ended it waits for alsoWakeOn only (or returns at once without one), so a reader never spins
+    // on a dead link.
     bool CheckForDataOnSource(int timeoutMs, const WakeSignal *alsoWakeOn = nullptr);
     bool InputBufferIsEmpty() const;
     // The next byte, waiting without limit for it; throws TcpError once the link has ended.
     std::uint8_t ReadByte();
+    // Every byte in the input buffer, without waiting; empty when there is none.
+    QByteArray ReadAvailable();
+    // The bytes the input buffer holds, read or not: it never grows beyond one chunk.
+    qint64 InputBufferSize() const;
+    // Bytes that arrived at the socket and wait to be moved into the input buffer.
+    qint64 BytesWaitingOnSource() const;
     // Drops received bytes that were not read yet.
     void ClearInputBuffer();
 

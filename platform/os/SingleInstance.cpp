@@ -2,10 +2,16 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -15,11 +21,45 @@ const QByteArray kActivate = "activate\n";
 // The first instance may still be starting: it holds the lock a moment before it listens.
 constexpr int kRetryPauseMs = 100;
 
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why folder is no place for this user's lock and socket: it must be a folder of this user's own
+// (not a symbolic link) that no one else can write to. Empty when it is one.
+QString unsafeFolderReason(const QString &folder)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+        return systemReason(errno);
+    if (!S_ISDIR(status.st_mode))
+        return u"it is not a folder"_s;
+    if (status.st_uid != ::geteuid())
+        return u"it belongs to user %1, not to this user (%2)"_s.arg(status.st_uid).arg(::geteuid());
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return u"others can write to it (mode %1)"_s.arg(status.st_mode & 07777, 4, 8, QChar(u'0'));
+    return {};
+}
+
+// A lock file or socket that another user made is theirs, never ours to take over or talk to.
+QString foreignOwner(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || status.st_uid == ::geteuid())
+        return {};
+    return u"%1 belongs to user %2, not to this user (%3)"_s.arg(path).arg(status.st_uid).arg(::geteuid());
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &folder, const QString &key, int answerTimeoutMs,
                                QObject *parent)
-    : QObject(parent), m_lockPath(QDir(folder).filePath(key + u".lock"_s)),
+    : QObject(parent), m_folder(folder), m_lockPath(QDir(folder).filePath(key + u".lock"_s)),
       m_socketPath(QDir(folder).filePath(key + u".socket"_s)), m_answerTimeoutMs(answerTimeoutMs)
 {
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::serveActivation);
@@ -42,12 +82,32 @@ QString SingleInstance::keyForDisplay()
 
 QString SingleInstance::runtimeFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && unsafeFolderReason(runtime).isEmpty())
+        return runtime;
+    // The temporary folder is shared by every user: a folder of this user's own inside it.
+    return QDir(QDir::tempPath()).filePath(u"nxmessages-%1"_s.arg(::geteuid()));
+}
+
+void SingleInstance::checkFolder() const
+{
+    // Made for this user alone when missing; an existing one is checked, never changed.
+    if (::mkdir(QFile::encodeName(m_folder).constData(), 0700) != 0 && errno != EEXIST)
+        throw SingleInstanceError(u"Cannot create the folder %1 for the single-instance lock: %2"_s.arg(
+            m_folder, systemReason(errno)));
+    if (const QString reason = unsafeFolderReason(m_folder); !reason.isEmpty())
+        throw SingleInstanceError(
+            u"Refusing the folder %1 for the single-instance lock: %2. Set "
+            u"XDG_RUNTIME_DIR to a folder that only this user can write"_s.arg(m_folder, reason));
+    for (const QString &path : {m_lockPath, m_socketPath}) {
+        if (const QString owner = foreignOwner(path); !owner.isEmpty())
+            throw SingleInstanceError(u"Refusing the single-instance lock: %1"_s.arg(owner));
+    }
 }
 
 bool SingleInstance::claim()
 {
+    checkFolder();
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // A lock whose holder died is taken over; a living holder keeps it however old it is.
     m_lock->setStaleLockTime(0);
@@ -76,8 +136,9 @@ bool SingleInstance::claim()
         lastError = socket.errorString();
         QThread::msleep(kRetryPauseMs);
     }
-    throw SingleInstanceError(u"Another instance holds %1 but does not answer on %2: %3"_s.arg(
-        m_lockPath, m_socketPath, lastError));
+    throw SingleInstanceError(
+        u"Another instance holds %1 but does not answer on %2: %3. If no other instance runs, remove %1"_s
+            .arg(m_lockPath, m_socketPath, lastError));
 }
 
 void SingleInstance::serveActivation()

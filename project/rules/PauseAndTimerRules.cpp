@@ -3,7 +3,10 @@
 #include "project/TDataModuleNXS.h"
 #include "project/rules/ActionReference.h"
 #include "project/rules/ActionSteps.h"
+#include "project/rules/RuleError.h"
 #include "tables/ClientTable.h"
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -29,10 +32,15 @@ void resolveOrClear(TDataModuleNXS &module, ClientTable &dataSet, const ActionRe
     }
 }
 
+// Any stored ActionNr is taken: the difference is worked out in 64 bits, and one that the 32-bit
+// field cannot hold (an ActionNr near the lowest integer) is a rule error, not a wrapped number.
 void showActionNr(ClientTable &dataSet, int firstActionNr)
 {
-    dataSet.FieldByName(u"AActionNr"_s)
-        ->setAsInteger(dataSet.FieldByName(u"ActionNr"_s)->AsInteger() - firstActionNr);
+    const int actionNr = dataSet.FieldByName(u"ActionNr"_s)->AsInteger();
+    const qint64 shown = qint64(actionNr) - firstActionNr;
+    if (shown < std::numeric_limits<int>::min() || shown > std::numeric_limits<int>::max())
+        throw RuleError(u"ActionNr %1 gives no action number"_s.arg(actionNr));
+    dataSet.FieldByName(u"AActionNr"_s)->setAsInteger(int(shown));
 }
 
 // The length is read and shown before the unit digit, so a bad digit leaves the length in Aad.

@@ -1,6 +1,7 @@
 #include "tables/datapacket/DataPacketReader.h"
 
 #include "platform/core/Logger.h"
+#include "platform/core/RegularFile.h"
 #include "platform/os/MemoryPages.h"
 #include "tables/TableError.h"
 #include "tables/datapacket/CellText.h"
@@ -622,30 +623,32 @@ std::unique_ptr<DataPacket> readMapped(const uchar *mapped, qint64 size, const Q
 
 std::unique_ptr<DataPacket> DataPacketReader::readFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file of a bounded size is read: a FIFO would hold the reader for ever, and a
+    // link to /dev/zero would be read until memory runs out.
+    RegularFile regular;
+    try {
+        regular.open(fileName, kMaxFileBytes, RegularFile::IfMissing::Refuse);
+    } catch (const FileReadError &error) {
         throw TableError(TableError::Kind::FileError,
-                         u"Cannot open the data packet %1: %2"_s.arg(fileName, file.errorString()));
-    if (file.size() > kMaxFileBytes)
-        throw TableError(
-            TableError::Kind::FileError,
-            u"Cannot read the data packet %1: it is larger than %2 bytes"_s.arg(fileName).arg(kMaxFileBytes));
-    if (file.size() > 0) {
-        if (const uchar *mapped = file.map(0, file.size()))
-            return readMapped(mapped, file.size(), fileName);
+                         u"Cannot open the data packet %1: %2"_s.arg(fileName, error.reason()));
     }
-    // A file that cannot be mapped (a pipe, a file of /proc) is read whole.
+    QFile &file = regular.file();
+    if (regular.size() > 0) {
+        if (const uchar *mapped = file.map(0, regular.size()))
+            return readMapped(mapped, regular.size(), fileName);
+    }
+    // A file that cannot be mapped is read whole.
     QByteArray bytes;
     try {
-        bytes = file.readAll();
+        bytes = RegularFile::readAll(fileName, kMaxFileBytes, RegularFile::IfMissing::Refuse);
+    } catch (const FileReadError &error) {
+        throw TableError(TableError::Kind::FileError,
+                         u"Cannot read the data packet %1: %2"_s.arg(fileName, error.reason()));
     } catch (const std::bad_alloc &) {
         throw TableError(
             TableError::Kind::FileError,
             u"Cannot read the data packet %1: it needs more memory than there is"_s.arg(fileName));
     }
-    if (file.error() != QFileDevice::NoError)
-        throw TableError(TableError::Kind::FileError,
-                         u"Cannot read the data packet %1: %2"_s.arg(fileName, file.errorString()));
     return readText(bytes, fileName);
 }
 

@@ -112,6 +112,10 @@ DataPacketFormat toUtf8(QByteArrayView &bytes, QByteArray &converted, const QStr
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
         (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')))
         fail(u"the file is UTF-16 text; data packets are UTF-8 or Windows-1252"_s);
+    // No XML text holds a NUL byte: a packet padded with them is damaged, not a packet to convert.
+    if (const void *nul = std::memchr(bytes.data(), '\0', std::size_t(bytes.size())))
+        failAt(source, positionOf(bytes, static_cast<const char *>(nul) - bytes.data()),
+               u"a NUL byte, which no packet text holds"_s);
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom)
         bytes = bytes.sliced(3);

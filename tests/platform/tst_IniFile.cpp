@@ -1,7 +1,9 @@
 #include "platform/core/IniFile.h"
 
+#include "tests/support/NonRegularFiles.h"
 #include "tools/testkit/TempProgramDir.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <csignal>
@@ -34,6 +36,12 @@ private slots:
     void severalKeysInOneWrite();
     void canHoldKeyAgreesWithTheWrite_data() { namesThatCannotBeReadBackAreRefused_data(); }
     void canHoldKeyAgreesWithTheWrite();
+    void refusesWhatIsNotARegularFile_data();
+    void refusesWhatIsNotARegularFile();
+    void refusesAFileBeyondTheLimit();
+    void readsTheFileOnceAndAnswersFromMemory();
+    void answersFromMemoryWithTheFirstMatchOfEachName();
+    void writesFromMemoryAndReadsTheNewValue();
 };
 
 void TestIniFile::readsWithProfileSemantics_data()
@@ -274,7 +282,83 @@ void TestIniFile::windows1252RewriteKeepsTheOtherValues()
     QCOMPARE(ini.readString(u"s"_s, u"C"_s, QString()), u"plain"_s);
 }
 
-QTEST_GUILESS_MAIN(TestIniFile)
+void TestIniFile::refusesWhatIsNotARegularFile_data()
+{
+    QTest::addColumn<nonregular::Kind>("kind");
+    nonregular::addRows();
+}
+
+void TestIniFile::refusesWhatIsNotARegularFile()
+{
+    QFETCH(nonregular::Kind, kind);
+    TempProgramDir dir;
+    const QString path = dir.file(u"NXMessages.ini"_s);
+    QVERIFY(nonregular::make(kind, path));
+    const IniFile ini(path);
+    try {
+        ini.readString(u"Server"_s, u"Host"_s, u"d"_s);
+        QFAIL("read without an error");
+    } catch (const IniReadError &error) {
+        QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+        QCOMPARE(error.path(), path);
+        QVERIFY(!error.reason().isEmpty());
+    }
+    // A write reports it as a write error and leaves it as it was.
+    IniFile writer(path);
+    QVERIFY_THROWS_EXCEPTION(IniWriteError, writer.writeString(u"Server"_s, u"Host"_s, u"h"_s));
+    QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestIniFile::refusesAFileBeyondTheLimit()
+{
+    TempProgramDir dir;
+    const QString path = dir.file(u"Functions.ini"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(IniFile::kMaxFileBytes + 1));
+    file.close();
+    QVERIFY_THROWS_EXCEPTION(IniReadError, IniFile(path).readString(u"FunctionText"_s, u"0"_s, u"d"_s));
+}
+
+// Each key of a large file used to read the whole file again: it is read once and kept.
+void TestIniFile::readsTheFileOnceAndAnswersFromMemory()
+{
+    TempProgramDir dir;
+    dir.write(u"t.ini"_s, "[Server]\nHost=first\nPort=1\n");
+    const IniFile ini(dir.file(u"t.ini"_s));
+    QCOMPARE(ini.readString(u"Server"_s, u"Host"_s, QString()), u"first"_s);
+    dir.write(u"t.ini"_s, "[Server]\nHost=second\nPort=2\n");
+    QCOMPARE(ini.readString(u"Server"_s, u"Host"_s, QString()), u"first"_s);
+    QCOMPARE(ini.readString(u"server"_s, u"PORT"_s, QString()), u"1"_s);
+    QCOMPARE(IniFile(dir.file(u"t.ini"_s)).readString(u"Server"_s, u"Host"_s, QString()), u"second"_s);
+}
+
+void TestIniFile::answersFromMemoryWithTheFirstMatchOfEachName()
+{
+    TempProgramDir dir;
+    dir.write(u"t.ini"_s, "k=before\n[A]\nk=1\nK=2\n[B]\nk=3\n[a]\nk=4\nx=5\n");
+    const IniFile ini(dir.file(u"t.ini"_s));
+    QCOMPARE(ini.readString(u"a"_s, u"K"_s, u"d"_s), u"1"_s);
+    QCOMPARE(ini.readString(u"B"_s, u"k"_s, u"d"_s), u"3"_s);
+    // The keys of a second section of the same name are not found, as with the profile functions.
+    QCOMPARE(ini.readString(u"A"_s, u"x"_s, u"d"_s), u"d"_s);
+    QVERIFY(ini.sectionExists(u"b"_s));
+    QVERIFY(!ini.sectionExists(u"C"_s));
+}
+
+void TestIniFile::writesFromMemoryAndReadsTheNewValue()
+{
+    TempProgramDir dir;
+    dir.write(u"version.ini"_s, "[files]\n0=1\n");
+    IniFile ini(dir.file(u"version.ini"_s));
+    QCOMPARE(ini.readInteger(u"files"_s, u"0"_s, -1), 1);
+    ini.writeInteger(u"files"_s, u"0"_s, 2);
+    ini.writeInteger(u"files"_s, u"1"_s, 7);
+    QCOMPARE(ini.readInteger(u"files"_s, u"0"_s, -1), 2);
+    QCOMPARE(ini.readInteger(u"files"_s, u"1"_s, -1), 7);
+    QCOMPARE(dir.read(u"version.ini"_s), QByteArray("[files]\n0=2\n1=7\n"));
+}
+
 void TestIniFile::severalKeysInOneWrite_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -318,4 +402,5 @@ void TestIniFile::canHoldKeyAgreesWithTheWrite()
     QVERIFY(IniFile::canHoldKey(u"a;b[c]"_s));
 }
 
+QTEST_GUILESS_MAIN(TestIniFile)
 #include "tst_IniFile.moc"

@@ -2,6 +2,8 @@
 #include "platform/net/WakeSignal.h"
 #include "tools/norvex-sim/TelegramServer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -13,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -36,6 +39,8 @@ private slots:
     void blockedReadFailsWhenTheMainThreadDisconnects();
     void waitForDataEndsAtOnceOnWakeSignal();
     void readAfterServerCloseFailsAndWaitDoesNotSpin();
+    void slowReaderKeepsTheBufferToOneChunk();
+    void readAvailableTakesEveryBufferedByte();
 
 private:
     std::uint16_t freePort();
@@ -245,6 +250,45 @@ void TestTcpClient::readAfterServerCloseFailsAndWaitDoesNotSpin()
     WakeSignal stop;
     stop.raise();
     QVERIFY(!client.CheckForDataOnSource(-1, &stop));
+}
+
+// A reader that takes two bytes per wait, as the old reader did, from a server that sends a burst: what
+// it has not read yet waits in the socket, not in the buffer, and every byte arrives in order.
+void TestTcpClient::slowReaderKeepsTheBufferToOneChunk()
+{
+    TcpClient client;
+    connectClient(client);
+    QByteArray burst(1 << 18, Qt::Uninitialized);
+    for (qsizetype i = 0; i < burst.size(); ++i)
+        burst[i] = char(i * 7 % 251);
+    m_server->send(burst);
+    QByteArray received;
+    qint64 largest = 0;
+    QElapsedTimer limit;
+    limit.start();
+    while (received.size() < burst.size() && limit.elapsed() < 60000) {
+        QCoreApplication::processEvents();
+        client.CheckForDataOnSource(1);
+        largest = std::max(largest, client.InputBufferSize());
+        for (int i = 0; i < 2 && !client.InputBufferIsEmpty(); ++i)
+            received.append(char(client.ReadByte()));
+    }
+    QVERIFY2(largest <= 65536, qPrintable(QString::number(largest)));
+    QCOMPARE(received.size(), burst.size());
+    QVERIFY(received == burst);
+}
+
+void TestTcpClient::readAvailableTakesEveryBufferedByte()
+{
+    TcpClient client;
+    connectClient(client);
+    QVERIFY(client.ReadAvailable().isEmpty());
+    m_server->send(QByteArray::fromHex("0015c8"));
+    QTRY_VERIFY(client.CheckForDataOnSource(10) || !client.InputBufferIsEmpty());
+    QCOMPARE(client.ReadByte(), 0x00);
+    QCOMPARE(client.ReadAvailable(), QByteArray::fromHex("15c8"));
+    QVERIFY(client.InputBufferIsEmpty());
+    QCOMPARE(client.InputBufferSize(), 0);
 }
 
 QTEST_MAIN(TestTcpClient)

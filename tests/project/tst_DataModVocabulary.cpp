@@ -2,6 +2,8 @@
 // Flanks.ini.
 #include "project/TDataModuleNXS.h"
 
+#include "tests/support/LogRecorder.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tools/testkit/TempProgramDir.h"
 
 #include <QTest>
@@ -16,6 +18,8 @@ private slots:
     void iniFilesOverrideTexts_data();
     void iniFilesOverrideTexts();
     void readsOnlyTheFilesBesideTheProgram();
+    void filesThatAreNoRegularFilesGiveTheBuiltInTexts_data();
+    void filesThatAreNoRegularFilesGiveTheBuiltInTexts();
     void startValues();
     void moduleListPairsCodesWithDescriptions_data();
     void moduleListPairsCodesWithDescriptions();
@@ -271,6 +275,36 @@ void TestDataModVocabulary::languagesAndDays()
     QCOMPARE(module.DOWListNL.at(7), u"Zondag"_s);
     QCOMPARE(module.DOWListNL.at(8), u"Ma t/m vr"_s);
     QCOMPARE(module.DOWListNL.at(10), u"Za - zo"_s);
+}
+
+void TestDataModVocabulary::filesThatAreNoRegularFilesGiveTheBuiltInTexts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<nonregular::Kind>("kind");
+    for (const char *file : {"Functions.ini", "Flanks.ini"}) {
+        const std::pair<const char *, nonregular::Kind> kinds[] = {
+            {"FIFO", nonregular::Kind::Fifo},
+            {"device", nonregular::Kind::Device},
+            {"folder", nonregular::Kind::Folder},
+            {"dangling symlink", nonregular::Kind::DanglingLink},
+            {"symlink to itself", nonregular::Kind::LinkToItself},
+        };
+        for (const auto &[name, kind] : kinds)
+            QTest::addRow("%s, %s", file, name) << QString::fromLatin1(file) << kind;
+    }
+}
+
+void TestDataModVocabulary::filesThatAreNoRegularFilesGiveTheBuiltInTexts()
+{
+    QFETCH(QString, file);
+    QFETCH(nonregular::Kind, kind);
+    TempProgramDir dir;
+    QVERIFY(nonregular::make(kind, dir.file(file)));
+    const LogRecorder log;
+    const TDataModuleNXS module(dir.path());
+    QCOMPARE(module.FunctionList, kFunctions);
+    QCOMPARE(module.FlankList, kFlanks);
+    QCOMPARE(log.messages().filter(dir.file(file)).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDataModVocabulary)

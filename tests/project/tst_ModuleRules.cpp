@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 class TestModuleRules : public QObject
@@ -116,12 +118,22 @@ void TestModuleRules::rules_data()
         {{u"AName"_s, u"Undefined Member"_s}}, u"'' is not a valid integer value"_s);
     row("old logic: pause without a length", logic, {{u"ActionID"_s, u"PAUZE8"_s}}, {{u"Aad"_s, kNull}},
         u"'' is not a valid integer value"_s);
+    row("old logic: lowest ActionNr is an error", logic, {{u"ActionNr"_s, std::numeric_limits<int>::min()}},
+        {{u"AActionNr"_s, kNull}}, u"ActionNr -2147483648 gives no action number"_s);
+    row("old logic: high ActionNr", logic, {{u"ActionNr"_s, 2147483000}}, {{u"AActionNr"_s, 2147482935}});
+    row("old logic: key beyond the integer range is an error", logic,
+        {{u"ActionNr"_s, std::numeric_limits<int>::max()}}, {}, u"does not fit OldLogicModuleID"_s);
     row("old logic: unit no digit keeps the length", logic, {{u"ActionID"_s, u"PAUZEx12"_s}},
         {{u"Aad"_s, 12}, {u"AName"_s, u"Undefined Member"_s}}, u"'x' is not a valid integer value"_s);
 
     // Relays.
     row("relay: pause unit 1 is seconds", kwm, {{u"ActionID"_s, u"PAUZE130"_s}, {u"ActionNr"_s, 43}},
         {{u"Agr"_s, 1}, {u"Aad"_s, 30}, {u"AName"_s, u"Internal Pauze: 30 sec"_s}, {u"AActionNr"_s, 1}});
+    row("relay: lowest ActionNr is an error", kwm, {{u"ActionNr"_s, std::numeric_limits<int>::min()}},
+        {{u"AActionNr"_s, kNull}}, u"ActionNr -2147483648 gives no action number"_s);
+    row("relay: ActionNr 42 below the lowest that fits", kwm,
+        {{u"ActionNr"_s, std::numeric_limits<int>::min() + 42}},
+        {{u"AActionNr"_s, std::numeric_limits<int>::min()}});
     row("relay: pause unit 8 is minutes", kwm, {{u"ActionID"_s, u"PAUZE830"_s}},
         {{u"AName"_s, u"Internal Pauze: 30 min"_s}});
     row("relay: timer", kwm, {{u"ActionID"_s, u"RELTIM250"_s}, {u"Function"_s, 96}},

@@ -1,4 +1,5 @@
 #include "project/sync/ProjectDownload.h"
+#include "tests/support/NonRegularFiles.h"
 
 #include "tests/support/SimulatedServer.h"
 #include "tests/support/TestFiles.h"
@@ -52,6 +53,8 @@ private slots:
     void anImplausibleCountIsRefusedAtOnce();
     void whetherTheServerKnowsTheProject_data();
     void whetherTheServerKnowsTheProject();
+    void versionFileThatIsNoRegularFileIsAnError_data();
+    void versionFileThatIsNoRegularFileIsAnError();
 
 private:
     QString project(const QString &name = u"P1"_s) const { return m_localDir->path() + u"/P1/"_s + name; }
@@ -399,6 +402,26 @@ void TestProjectDownload::whetherTheServerKnowsTheProject()
     ProjectDownload download(m_connection, m_localDir->path());
     download.run(u"P1"_s);
     QCOMPARE(download.serverKnowsProject(), known);
+}
+
+void TestProjectDownload::versionFileThatIsNoRegularFileIsAnError_data()
+{
+    QTest::addColumn<nonregular::Kind>("kind");
+    nonregular::addRows();
+}
+
+void TestProjectDownload::versionFileThatIsNoRegularFileIsAnError()
+{
+    QFETCH(nonregular::Kind, kind);
+    m_sim->store().putProjectFile(u"P1"_s, 1, "<members/>", 3);
+    QVERIFY(QDir().mkpath(project(QString())));
+    QVERIFY(nonregular::make(kind, project(u"version.ini"_s)));
+    try {
+        download(false);
+        QFAIL("the download ended without an error");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(project(u"version.ini"_s)), qPrintable(error.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProjectDownload)

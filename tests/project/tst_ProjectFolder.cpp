@@ -7,6 +7,7 @@
 #include "project/layouts/TableLayouts.h"
 #include "project/sync/FileNames.h"
 #include "tables/ClientTable.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tools/testkit/TempProgramDir.h"
 
 #include <QTest>
@@ -22,6 +23,8 @@ private slots:
     void loadsTheSampleProject();
     void fillsTheLookupsFromTheMembersFiles();
     void missingFilesLeaveTheirTablesEmpty();
+    void projectFileThatIsNoRegularFileIsAnErrorNamingIt_data();
+    void projectFileThatIsNoRegularFileIsAnErrorNamingIt();
     void aRuleFailingOnARecordDoesNotStopTheLoad();
     void filesThatCannotBeLoaded_data();
     void filesThatCannotBeLoaded();
@@ -220,6 +223,28 @@ void TestProjectFolder::projectsLiveInTheLocalDirOfTheLocations()
     QCOMPARE(module.localDir(), locations.localDir());
     if (portable)
         QCOMPARE(TDataModuleNXS(root.file(u"program"_s)).localDir(), root.file(localDir));
+}
+
+void TestProjectFolder::projectFileThatIsNoRegularFileIsAnErrorNamingIt_data()
+{
+    QTest::addColumn<nonregular::Kind>("kind");
+    nonregular::addRows();
+}
+
+// A dangling or looping link is no missing file: it is an error, not an empty table.
+void TestProjectFolder::projectFileThatIsNoRegularFileIsAnErrorNamingIt()
+{
+    QFETCH(nonregular::Kind, kind);
+    TempProgramDir program;
+    TempProgramDir project;
+    QVERIFY(nonregular::make(kind, project.file(u"KWM.xml"_s)));
+    TDataModuleNXS module(program.path());
+    try {
+        ProjectFolder::load(module, project.path());
+        QFAIL("the project loaded");
+    } catch (const ProjectLoadError &error) {
+        QVERIFY2(error.message().contains(project.file(u"KWM.xml"_s)), qPrintable(error.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProjectFolder)

@@ -3,6 +3,7 @@
 #include "tables/datapacket/DataPacket.h"
 #include "tables/datapacket/DataPacketReader.h"
 #include "tables/datapacket/DataPacketWriter.h"
+#include "tests/support/NonRegularFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -63,6 +64,9 @@ private slots:
     void absurdSizesAreRefused_data();
     void absurdSizesAreRefused();
     void tooManyColumnsOrBytesAreRefused();
+    void refusesWhatIsNotARegularFile_data();
+    void refusesWhatIsNotARegularFile();
+    void nulBytesAfterThePacketAreAnError();
     void emptyCellsCostNoStorage();
     void controlReferencesAndPrivateUseRoundTrip_data();
     void controlReferencesAndPrivateUseRoundTrip();
@@ -533,6 +537,44 @@ void TestDataPacketReader::uniqueKeyCheckSeesEveryPair()
     QCOMPARE(loadFailure(table, path, &message),
              violation ? TableError::Kind::KeyViolation : TableError::Kind::Closed);
     QCOMPARE(table.Active(), !violation);
+}
+
+void TestDataPacketReader::refusesWhatIsNotARegularFile_data()
+{
+    QTest::addColumn<nonregular::Kind>("kind");
+    nonregular::addRows();
+}
+
+void TestDataPacketReader::refusesWhatIsNotARegularFile()
+{
+    QFETCH(nonregular::Kind, kind);
+    const QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(u"Members.xml"_s);
+    QVERIFY(nonregular::make(kind, path));
+    ClientTable table;
+    QString message;
+    QCOMPARE(loadFailure(table, path, &message), TableError::Kind::FileError);
+    QVERIFY2(message.contains(path), qPrintable(message));
+}
+
+// A packet followed by a gigabyte of NUL bytes (a sparse file, so it takes no room on disk) is
+// refused at the first of them instead of being loaded.
+void TestDataPacketReader::nulBytesAfterThePacketAreAnError()
+{
+    const QByteArray packet =
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
+        "<FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW A=\"1\"/></ROWDATA></DATAPACKET>\n";
+    const QString path = m_dir.filePath(u"padded.xml"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(packet), packet.size());
+    QVERIFY(file.resize(packet.size() + 1000000000));
+    file.close();
+    ClientTable table;
+    QString message;
+    QCOMPARE(loadFailure(table, path, &message), TableError::Kind::FormatError);
+    QVERIFY2(message.startsWith(path + u":2:1: a NUL byte"_s), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestDataPacketReader)

@@ -25,6 +25,9 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -68,6 +71,9 @@ private slots:
     void networkComingUpTriesADownLinkAtOnce();
     void loneByteReaderEndsOnDisconnectAndSparesTheNextLink();
     void closingTheWindowClosesTheLinkAndFreesTheReader();
+    void loneByteWaitsAboutASecondForItsPartner_data();
+    void loneByteWaitsAboutASecondForItsPartner();
+    void floodIsHandledInOrderWithFlatMemoryAndSaidOnce();
 
 private:
     void createWindow(const QString &host, const QString &port);
@@ -86,6 +92,7 @@ private:
     FakeTrayHost m_noTray{false};
     std::unique_ptr<TMessages> m_window;
     int m_serverClientsSeen = 0;
+    std::atomic<std::int64_t> m_readerNowMs{0};
 };
 
 void TestServerLink::init()
@@ -513,6 +520,65 @@ void TestServerLink::closingTheWindowClosesTheLinkAndFreesTheReader()
     QCOMPARE(m_window->TcpThread, nullptr);
     QVERIFY(!m_window->ConnectionStatus);
     QTRY_COMPARE(m_server->clientCount(), 0);
+}
+
+void TestServerLink::loneByteWaitsAboutASecondForItsPartner_data()
+{
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<int>("powerOffs");
+    QTest::addColumn<bool>("dropped");
+    // 01 00 and 15 01 are ordinary telegrams; one byte off (07 01, 00 15, 01) they hold the power-off.
+    QTest::newRow("a partner within the second pairs with it") << 900 << 1 << false;
+    QTest::newRow("a byte that waited longer is dropped") << 1001 << 0 << true;
+    QTest::newRow("a byte that waited a minute is dropped") << 60000 << 0 << true;
+}
+
+void TestServerLink::loneByteWaitsAboutASecondForItsPartner()
+{
+    QFETCH(int, waitMs);
+    QFETCH(int, powerOffs);
+    QFETCH(bool, dropped);
+    // The reader may ask the time until the window is gone: the clock lives as long as the test.
+    m_readerNowMs = 0;
+    m_window->readerClock = [this] {
+        return TelegramAssembler::Clock::time_point(std::chrono::milliseconds(m_readerNowMs.load()));
+    };
+    connectNow();
+    m_server->send(QByteArray::fromHex("07"));
+    QTest::qWait(100);
+    m_readerNowMs += waitMs;
+    m_window->ReconnectVar = 100;
+    m_server->send(QByteArray::fromHex("01001501"));
+    QTRY_COMPARE(m_window->ReconnectVar, 0);
+    QTest::qWait(50);
+    QCOMPARE(m_power.powerOffs, powerOffs);
+    const QStringList drops = m_log->messages().filter(u"Telegram reader: dropped the lone byte 07"_s);
+    QCOMPARE(drops.size(), dropped ? 1 : 0);
+    QVERIFY(shownConnected());
+    m_window->btnConnectClick();
+}
+
+// A server that writes far more than the main thread handles at once: every telegram is handled, in
+// order (only the last one matches), the link's buffer never holds more than one chunk, and the log
+// says once that the reader is behind.
+void TestServerLink::floodIsHandledInOrderWithFlatMemoryAndSaidOnce()
+{
+    connectNow();
+    constexpr int kTelegrams = 1 << 20;
+    QByteArray flood;
+    flood.reserve(2 * kTelegrams);
+    for (int i = 0; i < kTelegrams - 1; ++i)
+        flood += Telegram::of(5, 1 + i % 255, 1).bytes();
+    flood += Telegram::of(5, 0, 1).bytes();
+    m_server->send(flood);
+    qint64 largestBuffer = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((largestBuffer = std::max(largestBuffer, m_window->TCPClient->InputBufferSize()),
+                              m_power.powerOffs == 1),
+                             120000);
+    QVERIFY2(largestBuffer <= 65536, qPrintable(QString::number(largestBuffer)));
+    const QString behind = u"Telegram reader: telegrams arrive faster than they are handled"_s;
+    QCOMPARE(m_log->messages().filter(behind).size(), 1);
+    QVERIFY(shownConnected());
 }
 
 QTEST_MAIN(TestServerLink)

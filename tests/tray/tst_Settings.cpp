@@ -114,21 +114,24 @@ void TestSettings::everyChangeIsWrittenAtOnce()
 {
     MessagesFixture f;
     TMessages &w = *f.window;
-    const IniFile ini(w.settingsPath());
+    // A settings object reads its file once: each look at the file takes a fresh one.
+    const auto stored = [&w](const QString &section, const QString &key, const QString &defaultValue) {
+        return IniFile(w.settingsPath()).readString(section, key, defaultValue);
+    };
     w.show();
     w.edCode->setText(u"6583"_s);
     QTest::keyClicks(w.edHost, u"X"_s);
-    QCOMPARE(ini.readString(u"Server"_s, u"Host"_s, QString()), u"192.168.1.151X"_s);
+    QCOMPARE(stored(u"Server"_s, u"Host"_s, QString()), u"192.168.1.151X"_s);
     w.edPort->clear();
-    QCOMPARE(ini.readString(u"Server"_s, u"Port"_s, u"none"_s), QString(u""_s));
+    QCOMPARE(stored(u"Server"_s, u"Port"_s, u"none"_s), QString(u""_s));
     QTest::keyClicks(w.edPort, u"12"_s);
-    QCOMPARE(ini.readString(u"Server"_s, u"Port"_s, QString()), u"12"_s);
+    QCOMPARE(stored(u"Server"_s, u"Port"_s, QString()), u"12"_s);
     w.edActGr->setText(u"abc"_s);
-    QCOMPARE(ini.readString(u"SDAction"_s, u"Group"_s, QString()), u"abc"_s);
+    QCOMPARE(stored(u"SDAction"_s, u"Group"_s, QString()), u"abc"_s);
     w.edActAd->setText(u"7"_s);
-    QCOMPARE(ini.readString(u"SDAction"_s, u"Address"_s, QString()), u"7"_s);
+    QCOMPARE(stored(u"SDAction"_s, u"Address"_s, QString()), u"7"_s);
     w.cbbFunct->setEditText(u"Toggle"_s);
-    QCOMPARE(ini.readString(u"SDAction"_s, u"Function"_s, QString()), u"Toggle"_s);
+    QCOMPARE(stored(u"SDAction"_s, u"Function"_s, QString()), u"Toggle"_s);
 
     MessagesFixture reopened(true, f.dir.read(u"NXMessages.ini"_s));
     QCOMPARE(reopened.window->cbbFunct->currentText(), u"Toggle"_s);

@@ -93,6 +93,16 @@ int SimConsole::run(const QString &line)
             emit output(sendBurst(args));
         } else if (command == u"heartbeat"_s) {
             emit output(startHeartbeat(args));
+        } else if (command == u"flood"_s) {
+            emit output(flood(args));
+        } else if (command == u"stray-byte"_s) {
+            expectArguments(args, 1, 1, u"stray-byte <value>|off"_s);
+            const QByteArray byte = args[0] == u"off"_s
+                                        ? QByteArray()
+                                        : QByteArray(1, char(number(args[0], 0, 255, u"the byte"_s)));
+            m_server.setStrayByte(byte);
+            emit output(byte.isEmpty() ? u"no stray byte"_s
+                                       : u"stray byte %1 to every client that connects"_s.arg(hex(byte)));
         } else if (command == u"silent"_s) {
             m_server.stopHeartbeat();
             emit output(u"silent"_s);
@@ -115,7 +125,8 @@ int SimConsole::run(const QString &line)
             emit quitRequested();
         } else {
             throw CommandError(
-                u"unknown command \"%1\"; commands: send raw byte burst heartbeat silent close "
+                u"unknown command \"%1\"; commands: send raw byte burst heartbeat flood stray-byte silent "
+                u"close "
                 u"refuse wait release http-delay http-status http-break remote-error remote-cut remote-slow "
                 u"remote-null remote-bytes remote-name quit"_s.arg(command));
         }
@@ -168,6 +179,19 @@ QString SimConsole::startHeartbeat(const QStringList &args)
                                  .bytes();
     m_server.startHeartbeat(ms, bytes);
     return u"heartbeat %1 every %2 ms"_s.arg(hex(bytes)).arg(ms);
+}
+
+QString SimConsole::flood(const QStringList &args)
+{
+    expectArguments(args, 1, 1, u"flood <bytes per second>|off"_s);
+    if (args[0] == u"off"_s) {
+        m_server.stopFlood();
+        return u"flood off: %1 bytes written, %2 held back"_s.arg(m_server.floodWritten())
+            .arg(m_server.floodHeldBack());
+    }
+    const int rate = number(args[0], 2, 1 << 30, u"the rate"_s);
+    m_server.startFlood(rate);
+    return u"flood of %1 bytes a second"_s.arg(rate);
 }
 
 QString SimConsole::webCommand(const QString &command, const QStringList &args)

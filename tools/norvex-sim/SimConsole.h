@@ -56,6 +56,7 @@ private:
     QString sendRaw(const QStringList &args);
     QString sendBurst(const QStringList &args);
     QString startHeartbeat(const QStringList &args);
+    QString flood(const QStringList &args);
     QString webCommand(const QString &command, const QStringList &args);
     QString remoteCommand(const QString &command, const QStringList &args);
 

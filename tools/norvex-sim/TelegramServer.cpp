@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -29,6 +31,13 @@ TelegramServer::TelegramServer(QObject *parent) : QObject(parent), m_server(new 
                 u"cannot listen again on 127.0.0.1:%1: %2"_s.arg(m_port).arg(m_server->errorString()));
     });
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { send(m_heartbeatTelegram); });
+    m_flood.setTimerType(Qt::PreciseTimer);
+    connect(&m_flood, &QTimer::timeout, this, &TelegramServer::floodStep);
+    // Function 5 (Status), group 0, addresses 0 to 255: valid telegrams that no power-off setting matches.
+    for (int address = 0; address < 256; ++address) {
+        m_floodPattern.append(char(address));
+        m_floodPattern.append(char(0x50));
+    }
 }
 
 TelegramServer::~TelegramServer() = default;
@@ -67,6 +76,12 @@ void TelegramServer::acceptClients()
         // Clients send nothing; whatever arrives is dropped.
         connect(client, &QTcpSocket::readyRead, client, [client] { client->readAll(); });
         emit message(u"client connected: %1"_s.arg(peer));
+        if (!m_strayByte.isEmpty()) {
+            client->write(m_strayByte);
+            client->flush();
+            emit message(
+                u"sent the stray byte %1 to %2"_s.arg(QString::fromLatin1(m_strayByte.toHex()), peer));
+        }
     }
 }
 
@@ -103,4 +118,36 @@ void TelegramServer::startHeartbeat(int ms, const QByteArray &telegram)
 void TelegramServer::stopHeartbeat()
 {
     m_heartbeat.stop();
+}
+
+void TelegramServer::startFlood(qint64 bytesPerSecond)
+{
+    constexpr int kStepMs = 10;
+    // Whole telegrams only, so that the flood itself never shifts the pairing.
+    m_floodPerStep = std::max<qint64>(2, bytesPerSecond * kStepMs / 1000 / 2 * 2);
+    m_floodWritten = 0;
+    m_floodHeldBack = 0;
+    m_flood.start(kStepMs);
+}
+
+void TelegramServer::stopFlood()
+{
+    m_flood.stop();
+}
+
+void TelegramServer::floodStep()
+{
+    for (QTcpSocket *client : std::as_const(m_clients)) {
+        const qint64 room = std::max<qint64>(0, kFloodBacklog - client->bytesToWrite()) / 2 * 2;
+        const qint64 count = std::min(room, m_floodPerStep);
+        m_floodHeldBack += m_floodPerStep - count;
+        QByteArray bytes;
+        bytes.reserve(count);
+        while (bytes.size() < count)
+            bytes.append(
+                m_floodPattern.first(std::min<qsizetype>(m_floodPattern.size(), count - bytes.size())));
+        if (!bytes.isEmpty())
+            client->write(bytes);
+        m_floodWritten += count;
+    }
 }

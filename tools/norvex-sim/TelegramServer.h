@@ -38,6 +38,19 @@ public:
     // Sends telegram every ms milliseconds until stopHeartbeat(); stands for a busy bus.
     void startHeartbeat(int ms, const QByteArray &telegram);
     void stopHeartbeat();
+    // Writes valid telegrams (function Status, group 0, every address in turn) at bytesPerSecond to
+    // every client, in steps of 10 ms, until stopFlood(). A client that does not take them as fast
+    // gets no more than kFloodBacklog bytes queued: the rest is held back here and counted, never
+    // kept, so that the server's memory stays flat as well.
+    void startFlood(qint64 bytesPerSecond);
+    void stopFlood();
+    // Bytes the flood wrote, and bytes it held back because a client did not take them in time.
+    qint64 floodWritten() const { return m_floodWritten; }
+    qint64 floodHeldBack() const { return m_floodHeldBack; }
+    // The byte that each client receives alone right after it connects; none when empty.
+    void setStrayByte(const QByteArray &byte) { m_strayByte = byte; }
+
+    static constexpr qint64 kFloodBacklog = qint64(1) << 20;
 
 signals:
     // A line worth showing to whoever runs the server: clients coming and going, refusals.
@@ -52,4 +65,12 @@ private:
     QTimer m_refuseTimer;
     QTimer m_heartbeat;
     QByteArray m_heartbeatTelegram;
+    QTimer m_flood;
+    qint64 m_floodPerStep = 0;
+    QByteArray m_floodPattern;
+    qint64 m_floodWritten = 0;
+    qint64 m_floodHeldBack = 0;
+    QByteArray m_strayByte;
+
+    void floodStep();
 };

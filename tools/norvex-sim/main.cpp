@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"Simulated Norvex server on 127.0.0.1. Commands, one a line, come from "
-        u"standard input and from the script: send, raw, byte, burst, heartbeat, "
+        u"standard input and from the script: send, raw, byte, burst, heartbeat, flood, stray-byte, "
         u"silent, close, refuse, wait, release, http-delay, http-status, http-break, remote-error, "
         u"remote-cut, remote-slow, remote-null, remote-bytes, remote-name, quit. The maker's web "
         u"server "
@@ -69,6 +69,11 @@ int main(int argc, char *argv[])
                                               u"port"_s, u"10017"_s);
     parser.addOptions({storeOption, remoteTcpOption, remoteHttpOption});
     parser.addOption(scriptOption);
+    const QCommandLineOption floodOption(u"flood"_s, u"Valid telegrams at this many bytes a second."_s,
+                                         u"bytes"_s);
+    const QCommandLineOption strayOption(u"stray-byte"_s, u"A lone byte to each client as it connects."_s,
+                                         u"value"_s);
+    parser.addOptions({floodOption, strayOption});
     parser.process(app);
 
     bool portOk = false;
@@ -138,6 +143,10 @@ int main(int argc, char *argv[])
           u"http-delay "_s + parser.value(delayOption), u"http-status "_s + parser.value(statusOption),
           u"http-break "_s + (parser.isSet(breakOption) ? u"on"_s : u"off"_s)})
         console.enqueue(setting.trimmed());
+    if (parser.isSet(floodOption))
+        console.enqueue(u"flood "_s + parser.value(floodOption));
+    if (parser.isSet(strayOption))
+        console.enqueue(u"stray-byte "_s + parser.value(strayOption));
 
     if (parser.isSet(scriptOption)) {
         QFile script(parser.value(scriptOption));
