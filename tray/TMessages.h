@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tray/link/ServerLinkWatchdog.h"
+#include "tray/link/Telegram.h"
 #include "update/MakerSite.h"
 
 #include <QString>
@@ -65,6 +66,11 @@ public:
     int firstShowCount() const { return m_firstShowCount; }
     TrayIcon &trayIcon() const { return *TrayIcon1; }
     QString settingsPath() const;
+    // The access code was typed: the settings may be changed.
+    bool settingsUnlocked() const;
+    // Writes one key of NXMessages.ini at once, as every setting is written; a file that cannot be
+    // written is reported in a dialog.
+    void writeSetting(const QString &section, const QString &key, const QString &text);
 
     // Controls, named as the users' manual and the tests know them.
     QFrame *panTop;
@@ -105,6 +111,7 @@ public:
     QFrame *Panel2;
     ClickableLabel *imgHelp;
     QPushButton *Button1;
+    QPushButton *btnBusMonitor;
     QListWidget *lbEvents;
     QFrame *panCall;
     QLabel *Image4;
@@ -113,6 +120,7 @@ public:
     TrayIcon *TrayIcon1;
     QMenu *PopupMenu1;
     QAction *Onlinedata1;
+    QAction *Busmonitor1;
     QAction *Minimaliseren1;
     QAction *Bezoekonzewebsite1;
     QAction *About1;
@@ -182,6 +190,12 @@ public slots:
 signals:
     // The window closed; the program ends.
     void closed();
+    // A copy of each telegram once its handling has ended, for whoever watches the bus.
+    void telegramHandled(const Telegram &telegram);
+    // "Busmonitor" was chosen in the tray menu or the online panel.
+    void busMonitorRequested();
+    // The access code was typed.
+    void settingsUnlockedChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -201,7 +215,6 @@ private:
 
     void loadSettings();
     void saveSetting(const QString &section, const QString &key, const QString &text);
-    void writeSetting(const QString &section, const QString &key, const QString &text);
     void openQuietly(const QUrl &url);
 
     void showUpdateOutcome();

@@ -204,7 +204,12 @@ void TMessages::TCPThreadRun(ThreadComponent &reader)
             return;
         Lsb = TCPClient->ReadByte();
         Msb = TCPClient->ReadByte();
-        reader.Synchronize([this] { HandleTelegram(); });
+        reader.Synchronize([this] {
+            HandleTelegram();
+            // Watchers get their copy only after the telegram was handled, and never when the
+            // handling failed: nothing they do can delay or change it.
+            emit telegramHandled(Telegram{Lsb, Msb});
+        });
     } catch (const std::exception &error) {
         const QString reason = Error::describe(error);
         reader.Synchronize([this, reason] { closeAfterReaderError(reason); });
