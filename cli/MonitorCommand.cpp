@@ -86,7 +86,8 @@ QString MonitorCommand::name() const
 
 QString MonitorCommand::usage() const
 {
-    return u"  nxproject monitor [PROJECT] [--host HOST] [--port PORT] [--json] [--count N] [--local-dir DIR]\n"
+    return u"  nxproject monitor [PROJECT] [--host HOST] [--port PORT] [--json] [--count N] [--local-dir "
+           u"DIR]\n"
            "      prints each bus telegram as it arrives, with the member's name from LocalDir/PROJECT;\n"
            "      stops after N telegrams or on Ctrl-C, reconnects when the link drops\n"_s;
 }
@@ -107,15 +108,15 @@ int MonitorCommand::run(const QCommandLineParser &parser, const QStringList &arg
     const AppLocations locations = programLocations();
     const QString settings = locations.configFile(kSettingsFile);
     const IniFile ini(settings);
-    const QString host =
-        parser.isSet(u"host"_s) ? parser.value(u"host"_s) : ini.readString(u"Server"_s, u"Host"_s, kDefaultHost);
-    const int port = positiveNumber(parser.isSet(u"port"_s)
-                                        ? parser.value(u"port"_s)
-                                        : ini.readString(u"Server"_s, u"Port"_s, QString::number(kDefaultPort)),
-                                    65535, u"port"_s);
-    const int count = parser.isSet(u"count"_s)
-                          ? positiveNumber(parser.value(u"count"_s), std::numeric_limits<int>::max(), u"count"_s)
-                          : 0;
+    const QString host = parser.isSet(u"host"_s) ? parser.value(u"host"_s)
+                                                 : ini.readString(u"Server"_s, u"Host"_s, kDefaultHost);
+    const int port = positiveNumber(
+        parser.isSet(u"port"_s) ? parser.value(u"port"_s)
+                                : ini.readString(u"Server"_s, u"Port"_s, QString::number(kDefaultPort)),
+        65535, u"port"_s);
+    const int count = parser.isSet(u"count"_s) ? positiveNumber(parser.value(u"count"_s),
+                                                                std::numeric_limits<int>::max(), u"count"_s)
+                                               : 0;
     const bool json = parser.isSet(u"json"_s);
     const QString localDir = QDir::cleanPath(
         parser.isSet(u"local-dir"_s) ? parser.value(u"local-dir"_s) : locations.dataDir() + u"/LocalDir"_s);

@@ -31,6 +31,13 @@ TelegramStream::TelegramStream(QString host, quint16 port, QTextStream &err, QOb
     });
 }
 
+TelegramStream::~TelegramStream()
+{
+    // Closing the socket is no lost link to reopen.
+    disconnect(&m_socket, nullptr, this, nullptr);
+    m_socket.abort();
+}
+
 QString TelegramStream::address() const
 {
     return u"%1:%2"_s.arg(m_host).arg(m_port);

@@ -23,6 +23,7 @@ public:
     using Handler = std::function<bool(const Telegram &)>;
 
     TelegramStream(QString host, quint16 port, QTextStream &err, QObject *parent = nullptr);
+    ~TelegramStream() override;
 
     QString address() const;
     // Connects, waiting up to timeoutMs; throws Error with the reason when the server cannot be reached.
