@@ -87,15 +87,18 @@ void BusMonitorModel::add(const Telegram &telegram, qint64 msecs)
     if (m_log.size() >= std::size_t(m_capacity))
         m_log.pop_front();
     m_log.push_back({m_nextNr++, msecs, telegram, m_names.name(telegram.group(), telegram.address)});
-    if (!m_paused && !m_batch.isActive())
+    if (!m_batch.isActive())
         m_batch.start();
 }
 
 void BusMonitorModel::flush()
 {
     m_batch.stop();
-    if (m_paused)
+    if (m_paused) {
+        // The count of received telegrams goes on.
+        emit updated();
         return;
+    }
     // The rows the view has not seen yet are the newest ones of the log.
     auto first = m_log.end();
     while (first != m_log.begin() && std::prev(first)->nr > m_consideredUpTo)
@@ -128,8 +131,7 @@ void BusMonitorModel::flush()
 void BusMonitorModel::setPaused(bool paused)
 {
     m_paused = paused;
-    if (!paused)
-        flush();
+    flush();
 }
 
 void BusMonitorModel::clear()

@@ -47,7 +47,7 @@ public:
     // A telegram as it arrives, now or at the given time (milliseconds since the epoch).
     void add(const Telegram &telegram);
     void add(const Telegram &telegram, qint64 msecs);
-    // Shows the rows that came since the last batch (unless paused).
+    // Shows the rows that came since the last batch (unless paused) and tells how many came.
     void flush();
 
     bool paused() const { return m_paused; }

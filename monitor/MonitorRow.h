@@ -20,10 +20,10 @@ struct MonitorRow
     Telegram telegram;
     QString name; // the member's name at arrival; null when no member has the group and address
 
-    QString dateText() const;            // "2026-12-13", local time
-    QString timeText() const;            // "10:27:01.123", local time
-    QString busAddressText() const;      // "3/120": group, then address
-    QString shownName() const;           // the name, or "Undefined Member"
+    QString dateText() const;       // "2026-12-13", local time
+    QString timeText() const;       // "10:27:01.123", local time
+    QString busAddressText() const; // "3/120": group, then address
+    QString shownName() const;      // the name, or "Undefined Member"
     QString functionText(const QStringList &functionTexts) const;
 
     // One line of text, as "nxproject monitor" prints it and the window copies it.
