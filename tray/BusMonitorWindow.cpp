@@ -91,7 +91,6 @@ void BusMonitorWindow::createControls()
     tvTelegrams->setAccessibleName(u"Telegrammen"_s);
     tvTelegrams->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvTelegrams->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvTelegrams->setAlternatingRowColors(true);
     tvTelegrams->verticalHeader()->hide();
     // Fixed row heights and column widths: sizing them to their contents would read every row.
     tvTelegrams->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -30,7 +30,8 @@ public:
 
     // Opens the window (or brings it to the front) and starts listing telegrams.
     void showMonitor();
-    // Writes the shown rows, oldest first, as a bus monitor data packet; false after telling the user why not.
+    // Writes the shown rows, oldest first, as a bus monitor data packet; false after telling the user why
+    // not.
     bool saveTo(const QString &path);
     // Puts the shown rows on the clipboard as text, newest first.
     void copyAsText();
