@@ -85,8 +85,8 @@ void TestMonitorEndToEnd::simulator(const QByteArray &command)
 void TestMonitorEndToEnd::startMonitor(QProcess &process, const QStringList &arguments)
 {
     process.start(QStringLiteral(NX_PROJECT_PATH),
-                  QStringList{u"monitor"_s, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, m_port, u"--local-dir"_s,
-                              m_dir.filePath(u"LocalDir"_s)} +
+                  QStringList{u"monitor"_s, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, m_port,
+                              u"--local-dir"_s, m_dir.filePath(u"LocalDir"_s)} +
                       arguments);
     QVERIFY(process.waitForStarted(kTimeoutMs));
 }
@@ -112,7 +112,8 @@ void TestMonitorEndToEnd::linesForEachTelegram()
     QVERIFY(monitor.readAllStandardError().contains("40 members from"));
 
     const QHash<QString, QString> names = memberNames();
-    const QStringList lines = QString::fromUtf8(monitor.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(monitor.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 300);
     int unknown = 0;
     for (int i = 0; i < lines.size(); ++i) {
@@ -125,7 +126,8 @@ void TestMonitorEndToEnd::linesForEachTelegram()
             nr = object[u"nr"_s].toInt();
             busAddress = u"%1/%2"_s.arg(object[u"group"_s].toInt()).arg(object[u"address"_s].toInt());
             name = object[u"name"_s].isNull() ? u"Undefined Member"_s : object[u"name"_s].toString();
-            QVERIFY(QStringList({u"Set"_s, u"Reset"_s, u"Toggle"_s}).contains(object[u"functionText"_s].toString()));
+            QVERIFY(QStringList({u"Set"_s, u"Reset"_s, u"Toggle"_s})
+                        .contains(object[u"functionText"_s].toString()));
             QVERIFY(object[u"time"_s].toString().contains(u'.'));
         } else {
             const QRegularExpression line(
@@ -153,7 +155,8 @@ void TestMonitorEndToEnd::linkThatDropsIsOpenedAgain()
     QVERIFY(monitor.waitForFinished(kTimeoutMs));
     QCOMPARE(monitor.exitCode(), 0);
     const QByteArray errors = monitor.readAllStandardError();
-    QVERIFY2(errors.contains("dropped; reconnecting") && errors.contains("connected again"), errors.constData());
+    QVERIFY2(errors.contains("dropped; reconnecting") && errors.contains("connected again"),
+             errors.constData());
     QCOMPARE(monitor.readAllStandardOutput().count('\n'), 600);
 }
 
@@ -179,9 +182,8 @@ void TestMonitorEndToEnd::unreachableServerEndsWithExitCodeOne()
     const QString port = QString::number(probe.serverPort());
     probe.close();
     QProcess monitor;
-    monitor.start(QStringLiteral(NX_PROJECT_PATH),
-                  {u"monitor"_s, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, port, u"--local-dir"_s,
-                   m_dir.filePath(u"LocalDir"_s)});
+    monitor.start(QStringLiteral(NX_PROJECT_PATH), {u"monitor"_s, u"--host"_s, u"127.0.0.1"_s, u"--port"_s,
+                                                    port, u"--local-dir"_s, m_dir.filePath(u"LocalDir"_s)});
     QVERIFY(monitor.waitForFinished(kTimeoutMs));
     QCOMPARE(monitor.exitCode(), 1);
     QCOMPARE(monitor.readAllStandardOutput(), QByteArray());

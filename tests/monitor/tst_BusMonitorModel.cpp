@@ -201,7 +201,8 @@ void TestBusMonitorModel::jsonLineHasEveryField()
              u"{\"nr\":7,\"date\":\"2026-12-13\",\"time\":\"10:27:01.123\",\"group\":1,\"address\":20,"
              u"\"function\":3,\"functionText\":\"Set\",\"name\":\"Relais \\\"keuken\\\"\\\\1\"}"_s);
     const MonitorRow unknown{8, kMoment, Telegram::of(15, 255, 15), QString()};
-    QVERIFY(unknown.jsonLine(kFunctions).endsWith(u"\"function\":15,\"functionText\":\"15\",\"name\":null}"_s));
+    QVERIFY(
+        unknown.jsonLine(kFunctions).endsWith(u"\"function\":15,\"functionText\":\"15\",\"name\":null}"_s));
 }
 
 void TestBusMonitorModel::savedPacketReadsBack()
@@ -242,7 +243,8 @@ void TestBusMonitorModel::savedPacketReadsBack()
 
 void TestBusMonitorModel::unwritablePacketIsAnError()
 {
-    QVERIFY_THROWS_EXCEPTION(Error, BusMonitorPacket::save({}, kFunctions, u"/nonexistent/dir/BusMonitor.xml"_s));
+    QVERIFY_THROWS_EXCEPTION(Error,
+                             BusMonitorPacket::save({}, kFunctions, u"/nonexistent/dir/BusMonitor.xml"_s));
 }
 
 QTEST_GUILESS_MAIN(TestBusMonitorModel)

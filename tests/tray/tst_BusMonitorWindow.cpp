@@ -86,8 +86,8 @@ void TestBusMonitorWindow::init()
                  u"[Server]\nHost=127.0.0.1\nPort=%1\n[SDAction]\nGroup=15\nAddress=250\nFunction=Reset\n"_s
                      .arg(m_server->port())
                      .toUtf8());
-    m_window = std::make_unique<TMessages>(
-        MessagesServices{m_dir->path(), m_dialogs, m_shell, m_tray, MakerSite(u"http://127.0.0.1:1"_s), m_power});
+    m_window = std::make_unique<TMessages>(MessagesServices{m_dir->path(), m_dialogs, m_shell, m_tray,
+                                                            MakerSite(u"http://127.0.0.1:1"_s), m_power});
     for (Timer *timer : {m_window->TCPTimer, m_window->TimerReconnect, m_window->HideTimer,
                          m_window->BalloonTimer, m_window->tiUpdate})
         disconnect(timer, &Timer::timeout, m_window.get(), nullptr);

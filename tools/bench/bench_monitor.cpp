@@ -155,7 +155,8 @@ struct Rig
 
     void send(const QByteArray &bytes)
     {
-        QMetaObject::invokeMethod(server, [this, bytes] { server->send(bytes); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            server, [this, bytes] { server->send(bytes); }, Qt::QueuedConnection);
     }
 
     // Sends the burst and runs the event loop until the window handled all of it (and, with the
@@ -203,8 +204,8 @@ int trayBursts(Rig &rig, int count)
     const double openCpu = median(open);
     std::printf("tray program, burst of %d, monitor closed: %.1f ms CPU (median of %d)\n", count,
                 closedCpu * 1e3, kRuns);
-    std::printf("tray program, burst of %d, monitor open:   %.1f ms CPU (median of %d), +%.1f %%; %s\n", count,
-                openCpu * 1e3, kRuns, (openCpu / closedCpu - 1) * 100,
+    std::printf("tray program, burst of %d, monitor open:   %.1f ms CPU (median of %d), +%.1f %%; %s\n",
+                count, openCpu * 1e3, kRuns, (openCpu / closedCpu - 1) * 100,
                 allShown ? "every telegram numbered and shown" : "SOME TELEGRAMS MISSING");
     return allShown ? 0 : 1;
 }
@@ -224,10 +225,11 @@ int trayMemory(Rig &rig, int total)
     }
     const long atEnd = rssKiB();
     const bool all = rig.monitor->model().received() - first == total;
-    std::printf("tray program, monitor open, %d telegrams in %.1f s: RSS %ld KiB after 100,000, %ld KiB after "
-                "%d; %s, %zu rows kept\n",
-                total, double(elapsed.elapsed()) / 1e3, after100k, atEnd, total,
-                all ? "none lost" : "SOME LOST", rig.monitor->model().kept().size());
+    std::printf(
+        "tray program, monitor open, %d telegrams in %.1f s: RSS %ld KiB after 100,000, %ld KiB after "
+        "%d; %s, %zu rows kept\n",
+        total, double(elapsed.elapsed()) / 1e3, after100k, atEnd, total, all ? "none lost" : "SOME LOST",
+        rig.monitor->model().kept().size());
     return all ? 0 : 1;
 }
 
@@ -263,7 +265,8 @@ int minimalClient(Rig &rig, int count)
     address.sin_family = AF_INET;
     address.sin_port = htons(rig.server->port());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || !rig.waitForClients(1)) {
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        !rig.waitForClients(1)) {
         std::fputs("the minimal client did not connect\n", stderr);
         return 1;
     }

@@ -27,16 +27,16 @@ constexpr int kSet = 3;
 
 QList<BusPlayer::Member> generate()
 {
-    const QStringList rooms{u"hal"_s,     u"keuken"_s, u"living"_s,  u"badkamer"_s,
-                            u"bureau"_s,  u"garage"_s, u"tuin"_s,    u"slaapkamer"_s};
+    const QStringList rooms{u"hal"_s,    u"keuken"_s, u"living"_s, u"badkamer"_s,
+                            u"bureau"_s, u"garage"_s, u"tuin"_s,   u"slaapkamer"_s};
     const QStringList kinds{u"Schakelaar"_s, u"Relais"_s, u"Dimmer"_s, u"Rolluik"_s, u"Bewegingsmelder"_s};
     QList<BusPlayer::Member> members;
     for (int r = 0; r < rooms.size(); ++r) {
         for (int k = 0; k < kinds.size(); ++k) {
             const int group = 1 + k;
             const int address = 10 + r * 8;
-            members.append({u"%1%2"_s.arg(group).arg(address, 5, 10, QChar(u'0')),
-                            kinds[k] + u' ' + rooms[r], group, address});
+            members.append({u"%1%2"_s.arg(group).arg(address, 5, 10, QChar(u'0')), kinds[k] + u' ' + rooms[r],
+                            group, address});
         }
     }
     return members;
