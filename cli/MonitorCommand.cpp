@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <limits>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
-
 namespace monitor {
 
 // The name shown for a telegram whose group and address belong to no member, as the rules show it.
