@@ -16,6 +16,7 @@
 #include "platform/os/LogindSleep.h"
 #include "platform/os/SingleInstance.h"
 #include "project/TDataModuleNXS.h"
+#include "tray/BusMonitorWindow.h"
 #include "tray/TAbout.h"
 #include "tray/TMessages.h"
 #include "update/MakerSite.h"
@@ -99,6 +100,9 @@ int main(int argc, char *argv[])
     TDataModuleNXS dataModule(locations);
     DataModuleNXS = &dataModule;
     TAbout About(site, shell, dialogs, &Messages);
+    // The bus monitor names the members of a project in LocalDir, where nxproject pull puts them.
+    BusMonitorWindow busMonitor(Messages, dataModule.FunctionList, locations.localDir(), dialogs);
+    QObject::connect(&Messages, &TMessages::busMonitorRequested, &busMonitor, &BusMonitorWindow::showMonitor);
     Messages.attachForms(&UpdateCheckVCL, &About);
     QObject::connect(&Messages, &TMessages::closed, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::activationRequested, &Messages,

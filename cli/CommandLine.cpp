@@ -2,6 +2,7 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/ConvertCommand.h"
+#include "cli/MonitorCommand.h"
 #include "cli/ProjectCommand.h"
 #include "cli/ProjectsCommand.h"
 #include "cli/PullCommand.h"
@@ -23,6 +24,7 @@ CommandLine::CommandLine(QTextStream &out, QTextStream &err) : m_out(out), m_err
     m_commands.push_back(std::make_unique<PushCommand>(out, err));
     m_commands.push_back(std::make_unique<ProjectCommand>(out, err));
     m_commands.push_back(std::make_unique<ProjectsCommand>(out, err));
+    m_commands.push_back(std::make_unique<MonitorCommand>(out, err));
 }
 
 CommandLine::~CommandLine() = default;

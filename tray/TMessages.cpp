@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,8 @@ void TMessages::connectHandlers()
     connect(About1, &QAction::triggered, this, &TMessages::About1Click);
     connect(Afsluiten1, &QAction::triggered, this, &TMessages::Afsluiten1Click);
     connect(Onlinedata1, &QAction::triggered, this, &TMessages::Onlinedata1Click);
+    connect(Busmonitor1, &QAction::triggered, this, &TMessages::busMonitorRequested);
+    connect(btnBusMonitor, &QPushButton::clicked, this, &TMessages::busMonitorRequested);
     connect(Bezoekonzewebsite1, &QAction::triggered, this, &TMessages::Bezoekonzewebsite1Click);
     connect(imgHelp, &ClickableLabel::clicked, this, &TMessages::imgHelpClick);
     connect(Button1, &QPushButton::clicked, this, &TMessages::Button1Click);
@@ -376,6 +379,11 @@ void TMessages::writeSetting(const QString &section, const QString &key, const Q
     }
 }
 
+bool TMessages::settingsUnlocked() const
+{
+    return panTop->isEnabled();
+}
+
 void TMessages::edHostChange()
 {
     saveSetting(u"Server"_s, u"Host"_s, edHost->text());
@@ -416,6 +424,7 @@ void TMessages::edCodeChange()
     edNewCode->setEnabled(true);
     btnNewCode->setEnabled(true);
     gbNewCode->hide();
+    emit settingsUnlockedChanged();
 }
 
 void TMessages::lblChangeCodesClick()

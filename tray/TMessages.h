@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tray/link/ServerLinkWatchdog.h"
+#include "tray/link/Telegram.h"
 #include "tray/link/TelegramAssembler.h"
 #include "update/MakerSite.h"
 
@@ -71,6 +72,12 @@ public:
     int firstShowCount() const { return m_firstShowCount; }
     TrayIcon &trayIcon() const { return *TrayIcon1; }
     QString settingsPath() const;
+    // The access code was typed: the settings may be changed.
+    bool settingsUnlocked() const;
+    // Writes one key of NXMessages.ini at once, as every setting is written; a file that cannot be
+    // written is reported in a dialog, once the user pauses typing, or at once for a click.
+    void writeSetting(const QString &section, const QString &key, const QString &text,
+                      bool sayAtOnce = false);
 
     // Controls, named as the users' manual and the tests know them.
     QFrame *panTop;
@@ -111,6 +118,7 @@ public:
     QFrame *Panel2;
     ClickableLabel *imgHelp;
     QPushButton *Button1;
+    QPushButton *btnBusMonitor;
     QListWidget *lbEvents;
     QFrame *panCall;
     QLabel *Image4;
@@ -119,6 +127,7 @@ public:
     TrayIcon *TrayIcon1;
     QMenu *PopupMenu1;
     QAction *Onlinedata1;
+    QAction *Busmonitor1;
     QAction *Minimaliseren1;
     QAction *Bezoekonzewebsite1;
     QAction *About1;
@@ -197,6 +206,12 @@ public slots:
 signals:
     // The window closed; the program ends.
     void closed();
+    // A copy of each telegram once its handling has ended, for whoever watches the bus.
+    void telegramHandled(const Telegram &telegram);
+    // "Busmonitor" was chosen in the tray menu or the online panel.
+    void busMonitorRequested();
+    // The access code was typed.
+    void settingsUnlockedChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -216,9 +231,6 @@ private:
 
     void loadSettings();
     void saveSetting(const QString &section, const QString &key, const QString &text);
-    // A failure is said once the user pauses typing, or at once for a click.
-    void writeSetting(const QString &section, const QString &key, const QString &text,
-                      bool sayAtOnce = false);
 
     void showUpdateOutcome();
     void updateCheckEnded();

@@ -173,6 +173,9 @@ void TMessages::createControls()
     imgHelp->setGeometry(96, 1, 49, 64);
     imgHelp->setCursor(Qt::PointingHandCursor);
     imgHelp->setAccessibleName(u"Handleiding openen"_s);
+    btnBusMonitor = make<QPushButton>(u"btnBusMonitor"_s, Panel2, u"Busmonitor"_s);
+    btnBusMonitor->setFixedHeight(25);
+    panel2Layout->addWidget(btnBusMonitor);
     Button1 = make<QPushButton>(u"Button1"_s, Panel2, u"Wis lijst"_s);
     Button1->setFixedHeight(25);
     panel2Layout->addWidget(Button1);
@@ -276,6 +279,7 @@ void TMessages::createTray()
         return action;
     };
     Onlinedata1 = item(u"Onlinedata1"_s, u"Online data"_s);
+    Busmonitor1 = item(u"Busmonitor1"_s, u"Busmonitor"_s);
     Minimaliseren1 = item(u"Minimaliseren1"_s, u"Minimaliseren"_s);
     PopupMenu1->addSeparator()->setObjectName(u"N1"_s);
     Bezoekonzewebsite1 = item(u"Bezoekonzewebsite1"_s, u"Bezoek onze website"_s);

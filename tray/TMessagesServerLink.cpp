@@ -267,6 +267,9 @@ void TMessages::handleTelegrams(const std::vector<Telegram> &telegrams)
         Lsb = telegram.address;
         Msb = telegram.functionAndGroup;
         HandleTelegram();
+        // Watchers get their copy only after the telegram was handled, and never when the
+        // handling failed: nothing they do can delay or change it.
+        emit telegramHandled(telegram);
     }
 }
 

@@ -142,8 +142,8 @@ void TestMessages::trayIconAndMenu()
     QStringList items;
     for (const QAction *action : f.window->PopupMenu1->actions())
         items.append(action->isSeparator() ? u"-"_s : action->text());
-    QCOMPARE(items, (QStringList{u"Online data"_s, u"Minimaliseren"_s, u"-"_s, u"Bezoek onze website"_s,
-                                 u"About..."_s, u"-"_s, u"Afsluiten"_s}));
+    QCOMPARE(items, (QStringList{u"Online data"_s, u"Busmonitor"_s, u"Minimaliseren"_s, u"-"_s,
+                                 u"Bezoek onze website"_s, u"About..."_s, u"-"_s, u"Afsluiten"_s}));
 }
 
 void TestMessages::autoHideLeavesOnlyTheTrayIcon()

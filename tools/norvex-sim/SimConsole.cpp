@@ -1,6 +1,7 @@
 #include "tools/norvex-sim/SimConsole.h"
 
 #include "platform/core/Error.h"
+#include "tools/norvex-sim/BusPlayer.h"
 #include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/RemoteFaults.h"
 #include "tools/norvex-sim/TelegramServer.h"
@@ -123,12 +124,14 @@ int SimConsole::run(const QString &line)
             emit output(remoteCommand(command, args));
         } else if (command == u"quit"_s) {
             emit quitRequested();
+        } else if (command == u"bus"_s && m_busPlayer) {
+            emit output(busCommand(args));
         } else {
             throw CommandError(
                 u"unknown command \"%1\"; commands: send raw byte burst heartbeat flood stray-byte silent "
                 u"close "
                 u"refuse wait release http-delay http-status http-break remote-error remote-cut remote-slow "
-                u"remote-null remote-bytes remote-name quit"_s.arg(command));
+                u"remote-null remote-bytes remote-name quit bus"_s.arg(command));
         }
     } catch (const CommandError &error) {
         emit output(u"error: %1"_s.arg(error.message()));
@@ -313,4 +316,23 @@ QString SimConsole::remoteCommand(const QString &command, const QStringList &arg
         u"unknown command \"%1\"; remote commands: remote-error remote-cut remote-slow remote-null "
         u"remote-bytes remote-name remote-type remote-sessions remote-expire remote-auth "
         u"remote-input remote-answer remote-count"_s.arg(command));
+}
+
+QString SimConsole::busCommand(const QStringList &args)
+{
+    const QString usage = u"bus <per-second> [<count> <every-ms>] | bus off"_s;
+    if (args.size() == 1 && args[0] == u"off"_s) {
+        m_busPlayer->stop();
+        return u"bus stopped after %1 telegrams"_s.arg(m_busPlayer->sent());
+    }
+    expectArguments(args, 1, 3, usage);
+    if (args.size() == 2)
+        throw CommandError(u"usage: %1"_s.arg(usage));
+    const int perSecond = number(args[0], 0, 10'000'000, u"the rate"_s);
+    const int count = args.size() == 3 ? number(args[1], 0, 1'000'000, u"the burst"_s) : 0;
+    const int every = args.size() == 3 ? number(args[2], 1, 86400000, u"the burst interval"_s) : 0;
+    m_busPlayer->start(perSecond, count, every);
+    return count > 0
+               ? u"bus playing %1 telegrams/s and %2 more every %3 ms"_s.arg(perSecond).arg(count).arg(every)
+               : u"bus playing %1 telegrams/s"_s.arg(perSecond);
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class BusPlayer;
 class ReleaseServer;
 struct RemoteFaults;
 class TelegramServer;
@@ -32,6 +33,7 @@ class TelegramServer;
 //   remote-bytes on|off                  stream answers as JSON arrays of byte numbers
 //   remote-name <name>|off               the configuration name every Get*NaamVersie answers
 //   quit                                 end the server
+//   bus <per-second> [<count> <every-ms>]|off   play the generated project's bus (with bursts)
 // Empty lines and lines starting with "#" are skipped.
 class SimConsole : public QObject
 {
@@ -42,6 +44,8 @@ public:
     void enqueue(const QString &line);
     // The fault switches of the remote methods that the remote-* commands set.
     void setRemoteFaults(RemoteFaults *faults) { m_remoteFaults = faults; }
+    // The player that the bus command drives.
+    void setBusPlayer(BusPlayer *player) { m_busPlayer = player; }
 
 signals:
     // What a command did, or why it was refused; one line each.
@@ -59,10 +63,12 @@ private:
     QString flood(const QStringList &args);
     QString webCommand(const QString &command, const QStringList &args);
     QString remoteCommand(const QString &command, const QStringList &args);
+    QString busCommand(const QStringList &args);
 
     TelegramServer &m_server;
     ReleaseServer &m_web;
     RemoteFaults *m_remoteFaults = nullptr;
+    BusPlayer *m_busPlayer = nullptr;
     QStringList m_queue;
     QTimer m_wait;
 };

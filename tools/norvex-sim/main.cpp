@@ -1,5 +1,7 @@
 // The simulated Norvex server: the telegram link on a loopback port, driven by commands from
 // standard input and from a script file.
+#include "platform/core/Error.h"
+#include "tools/norvex-sim/BusPlayer.h"
 #include "tools/norvex-sim/ProjectStore.h"
 #include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/RemoteMethodServer.h"
@@ -40,7 +42,7 @@ int main(int argc, char *argv[])
         u"Simulated Norvex server on 127.0.0.1. Commands, one a line, come from "
         u"standard input and from the script: send, raw, byte, burst, heartbeat, flood, stray-byte, "
         u"silent, close, refuse, wait, release, http-delay, http-status, http-break, remote-error, "
-        u"remote-cut, remote-slow, remote-null, remote-bytes, remote-name, quit. The maker's web "
+        u"remote-cut, remote-slow, remote-null, remote-bytes, remote-name, quit, bus. The maker's web "
         u"server "
         u"answers GET /Software/Update.ini on the HTTP port."_s);
     parser.addHelpOption();
@@ -74,6 +76,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption strayOption(u"stray-byte"_s, u"A lone byte to each client as it connects."_s,
                                          u"value"_s);
     parser.addOptions({floodOption, strayOption});
+    const QCommandLineOption busMembersOption(
+        u"bus-members"_s, u"Write the members file of the project the bus command plays (Members.xml)."_s,
+        u"file"_s);
+    parser.addOption(busMembersOption);
     parser.process(app);
 
     bool portOk = false;
@@ -122,7 +128,17 @@ int main(int argc, char *argv[])
         }
         QObject::connect(remote.get(), &RemoteMethodServer::message, &print);
     }
+    BusPlayer bus(server);
+    if (parser.isSet(busMembersOption)) {
+        try {
+            BusPlayer::writeMembersFile(parser.value(busMembersOption));
+        } catch (const Error &error) {
+            print(u"error: %1"_s.arg(error.message()));
+            return 1;
+        }
+    }
     SimConsole console(server, web);
+    console.setBusPlayer(&bus);
     if (remote)
         console.setRemoteFaults(&remote->faults());
     QObject::connect(&web, &ReleaseServer::message, &print);

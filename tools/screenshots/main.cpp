@@ -1,15 +1,19 @@
 // Draws the main window in the states the README shows: connected with the event list open and no
-// newer release, then disconnected after a newer release was found. The window runs for real
-// against the simulated server on loopback; only the clock is driven from here.
+// newer release, then disconnected after a newer release was found; and the Busmonitor window while
+// the simulated server plays the bus of its generated project. The windows run for real against the
+// simulated server on loopback; only the clock is driven from here.
 #include "desktop/DesktopShell.h"
 #include "desktop/MessageBoxDialogs.h"
 #include "desktop/StyleManager.h"
 #include "desktop/UiFont.h"
 #include "platform/core/Timer.h"
 #include "platform/os/Power.h"
+#include "project/vocabulary/Vocabulary.h"
+#include "tools/norvex-sim/BusPlayer.h"
 #include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/TelegramServer.h"
 #include "tools/testkit/FakeTrayHost.h"
+#include "tray/BusMonitorWindow.h"
 #include "tray/TMessages.h"
 #include "update/TUpdateCheckVCL.h"
 
@@ -104,6 +108,23 @@ int main(int argc, char *argv[])
     window.tiUpdateTimer();
     if (!save(window, outDir, u"main-connected.png"_s))
         return 1;
+
+    // The bus monitor over the generated project that the simulated server plays, with a burst.
+    const QString localDir = QDir(programDir.path()).filePath(u"LocalDir"_s);
+    BusPlayer::writeMembersFile(localDir + u"/Demo/Members.xml"_s);
+    BusMonitorWindow monitor(window, Vocabulary::defaultFunctionTexts(), localDir, dialogs);
+    monitor.showMonitor();
+    BusPlayer bus(telegrams);
+    bus.start(25, 12, 700);
+    if (!waitUntil([&] { return monitor.model().received() >= 60; }))
+        return 1;
+    bus.stop();
+    if (!waitUntil([&] { return monitor.model().received() == bus.sent(); }))
+        return 1;
+    monitor.model().flush();
+    if (!save(monitor, outDir, u"busmonitor.png"_s))
+        return 1;
+    monitor.close();
 
     // A newer release appears and the server closes the link; the window is shown anew.
     web.setRelease(u"3"_s, u"NXSetup.exe"_s, QString());

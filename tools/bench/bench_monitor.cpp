@@ -1,0 +1,329 @@
+// The bus monitor's cost, side by side in one run: a burst of telegrams from the simulated server
+// handled by the main window with the Busmonitor window closed and open, by "nxproject monitor --json"
+// to /dev/null, and by a minimal client that only reads the two bytes; then the main window's memory
+// with the monitor open over 1,000,000 telegrams. The telegrams come from the members of the
+// simulated server's generated project and never match the shutdown settings.
+#include "platform/os/Power.h"
+#include "project/vocabulary/Vocabulary.h"
+#include "tools/norvex-sim/BusPlayer.h"
+#include "tools/norvex-sim/TelegramServer.h"
+#include "tools/testkit/FakeDialogs.h"
+#include "tools/testkit/FakeShell.h"
+#include "tools/testkit/FakeTrayHost.h"
+#include "tray/BusMonitorWindow.h"
+#include "tray/TMessages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+class NoPower : public Power
+{
+public:
+    bool SetProcessPrivilege(const QString &, bool) override { return true; }
+    void PowerOff() override {}
+};
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+long rssKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// count telegrams from the generated project's members; one in 25 from a module it does not know.
+QByteArray busBurst(int count)
+{
+    const QList<BusPlayer::Member> &members = BusPlayer::members();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        const BusPlayer::Member &member = members[i % members.size()];
+        bytes += i % 25 == 0 ? Telegram::of(0, i % 256, 3).bytes()
+                             : Telegram::of(member.group, member.address, 1 + i % 3).bytes();
+    }
+    return bytes;
+}
+
+struct Rig
+{
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    FakeTrayHost noTray{false};
+    FakeShell shell;
+    NoPower power;
+    QThread serverThread;
+    TelegramServer *server = nullptr;
+    std::unique_ptr<TMessages> window;
+    std::unique_ptr<BusMonitorWindow> monitor;
+    qint64 handled = 0;
+
+    QString localDir() const { return dir.filePath(u"LocalDir"_s); }
+
+    bool start()
+    {
+        BusPlayer::writeMembersFile(localDir() + u"/Demo/Members.xml"_s);
+        serverThread.start();
+        server = new TelegramServer;
+        server->moveToThread(&serverThread);
+        QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
+        bool listening = false;
+        QMetaObject::invokeMethod(
+            server, [&] { listening = server->listen(0); }, Qt::BlockingQueuedConnection);
+        QFile ini(QDir(dir.path()).filePath(u"NXMessages.ini"_s));
+        if (!listening || !ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(u"[Server]\nHost=127.0.0.1\nPort=%1\n[SDAction]\nGroup=15\nAddress=250\nFunction=Reset\n"_s
+                      .arg(server->port())
+                      .toUtf8());
+        ini.close();
+        window = std::make_unique<TMessages>(
+            MessagesServices{dir.path(), dialogs, shell, noTray, MakerSite(u"http://127.0.0.1:1"_s), power});
+        monitor = std::make_unique<BusMonitorWindow>(*window, Vocabulary::defaultFunctionTexts(), localDir(),
+                                                     dialogs);
+        QObject::connect(window.get(), &TMessages::telegramHandled, [this] { ++handled; });
+        window->cbAutoConnection->setChecked(false);
+        window->btnConnectClick();
+        return waitForClients(1);
+    }
+
+    bool waitForClients(int count)
+    {
+        for (int waited = 0; waited < 10000 && clients() != count; ++waited) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        return clients() == count;
+    }
+
+    int clients()
+    {
+        int count = 0;
+        QMetaObject::invokeMethod(
+            server, [&] { count = server->clientCount(); }, Qt::BlockingQueuedConnection);
+        return count;
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        QMetaObject::invokeMethod(
+            server, [this, bytes] { server->send(bytes); }, Qt::QueuedConnection);
+    }
+
+    // Sends the burst and runs the event loop until the window handled all of it (and, with the
+    // monitor open, showed it); returns the process's CPU seconds for it.
+    double burst(const QByteArray &bytes)
+    {
+        const qint64 target = handled + bytes.size() / 2;
+        const double before = cpuSeconds(RUSAGE_SELF);
+        send(bytes);
+        while (handled < target)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        if (monitor->isVisible()) {
+            monitor->model().flush();
+            QCoreApplication::processEvents();
+        }
+        return cpuSeconds(RUSAGE_SELF) - before;
+    }
+
+    ~Rig()
+    {
+        monitor.reset();
+        window.reset();
+        serverThread.quit();
+        serverThread.wait();
+    }
+};
+
+int trayBursts(Rig &rig, int count)
+{
+    const QByteArray bytes = busBurst(count);
+    std::vector<double> closed;
+    std::vector<double> open;
+    bool allShown = true;
+    for (int run = 0; run < kRuns; ++run) {
+        rig.monitor->close();
+        closed.push_back(rig.burst(bytes));
+        rig.monitor->model().clear();
+        rig.monitor->showMonitor();
+        const int before = rig.monitor->model().received();
+        open.push_back(rig.burst(bytes));
+        allShown = allShown && rig.monitor->model().received() - before == count &&
+                   rig.monitor->model().rowCount() == std::min(count, monitor::BusMonitorModel::kCapacity);
+    }
+    const double closedCpu = median(closed);
+    const double openCpu = median(open);
+    std::printf("tray program, burst of %d, monitor closed: %.1f ms CPU (median of %d)\n", count,
+                closedCpu * 1e3, kRuns);
+    std::printf("tray program, burst of %d, monitor open:   %.1f ms CPU (median of %d), +%.1f %%; %s\n",
+                count, openCpu * 1e3, kRuns, (openCpu / closedCpu - 1) * 100,
+                allShown ? "every telegram numbered and shown" : "SOME TELEGRAMS MISSING");
+    return allShown ? 0 : 1;
+}
+
+int trayMemory(Rig &rig, int total)
+{
+    rig.monitor->showMonitor();
+    const QByteArray bytes = busBurst(10000);
+    const int first = rig.monitor->model().received();
+    long after100k = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int sent = 0; sent < total; sent += 10000) {
+        rig.burst(bytes);
+        if (sent + 10000 == 100000)
+            after100k = rssKiB();
+    }
+    const long atEnd = rssKiB();
+    const bool all = rig.monitor->model().received() - first == total;
+    std::printf(
+        "tray program, monitor open, %d telegrams in %.1f s: RSS %ld KiB after 100,000, %ld KiB after "
+        "%d; %s, %zu rows kept\n",
+        total, double(elapsed.elapsed()) / 1e3, after100k, atEnd, total, all ? "none lost" : "SOME LOST",
+        rig.monitor->model().kept().size());
+    return all ? 0 : 1;
+}
+
+int nxprojectMonitor(Rig &rig, const QString &program, int count)
+{
+    QProcess monitor;
+    monitor.setStandardOutputFile(QProcess::nullDevice());
+    monitor.setStandardErrorFile(QProcess::nullDevice());
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    monitor.start(program, {u"monitor"_s, u"--host"_s, u"127.0.0.1"_s, u"--port"_s,
+                            QString::number(rig.server->port()), u"--json"_s, u"--count"_s,
+                            QString::number(count), u"--local-dir"_s, rig.localDir()});
+    if (!monitor.waitForStarted() || !rig.waitForClients(1)) {
+        std::fputs("nxproject monitor did not connect\n", stderr);
+        return 1;
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    rig.send(busBurst(count));
+    const bool done = monitor.waitForFinished(600000) && monitor.exitCode() == 0;
+    const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
+    std::printf("nxproject monitor --json > /dev/null, burst of %d: %.1f ms, %.0f telegrams/s, %.1f ms CPU "
+                "(start-up included)%s\n",
+                count, seconds * 1e3, count / seconds, (cpuSeconds(RUSAGE_CHILDREN) - before) * 1e3,
+                done ? "" : "; DID NOT END WELL");
+    return done ? 0 : 1;
+}
+
+int minimalClient(Rig &rig, int count)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(rig.server->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        !rig.waitForClients(1)) {
+        std::fputs("the minimal client did not connect\n", stderr);
+        return 1;
+    }
+    double cpu = 0;
+    qint64 telegrams = 0;
+    std::thread reader([&] {
+        const double before = threadCpuSeconds();
+        char buffer[65536];
+        qint64 bytes = 0;
+        while (bytes < qint64(count) * 2) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            bytes += n;
+        }
+        telegrams = bytes / 2;
+        cpu = threadCpuSeconds() - before;
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    rig.send(busBurst(count));
+    reader.join();
+    const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
+    ::close(fd);
+    std::printf("minimal client reading the two bytes, burst of %d: %lld read, %.1f ms, %.0f telegrams/s, "
+                "%.2f ms CPU\n",
+                count, static_cast<long long>(telegrams), seconds * 1e3, count / seconds, cpu * 1e3);
+    rig.waitForClients(0);
+    return telegrams == count ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const int burst = args.value(1, u"10000"_s).toInt();
+    const int memoryTotal = args.value(2, u"1000000"_s).toInt();
+    const int rateCount = args.value(3, u"1000000"_s).toInt();
+    Rig rig;
+    if (!rig.start()) {
+        std::fputs("cannot connect the window to the server\n", stderr);
+        return 1;
+    }
+    int failures = trayBursts(rig, burst);
+    failures += trayMemory(rig, memoryTotal);
+    // The window leaves the link to the others.
+    rig.monitor->close();
+    rig.window->btnConnectClick();
+    if (!rig.waitForClients(0))
+        return 1;
+    const QString nxproject = QStringLiteral(NX_PROJECT_PATH);
+    failures += nxprojectMonitor(rig, nxproject, burst);
+    failures += nxprojectMonitor(rig, nxproject, rateCount);
+    failures += minimalClient(rig, burst);
+    return failures == 0 ? 0 : 1;
+}
