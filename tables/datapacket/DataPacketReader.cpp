@@ -4,6 +4,7 @@
 #include "platform/os/MemoryPages.h"
 #include "tables/TableError.h"
 #include "tables/datapacket/CellText.h"
+#include "tables/datapacket/PacketFieldTypes.h"
 #include "tables/datapacket/PacketText.h"
 #include "tables/datapacket/ValueInterner.h"
 
@@ -72,7 +73,7 @@ public:
     {
     }
 
-    std::unique_ptr<DataPacket> parse()
+    std::unique_ptr<ColumnStore> parse()
     {
         // Rows are parsed a block at a time, so that the parser's tree never holds more than one block.
         // That needs the end of each ROW to be found without parsing, which is safe only where every '<'
@@ -272,7 +273,7 @@ private:
                 skipUnknown(part);
             }
         }
-        m_packet = std::make_unique<DataPacket>(columns);
+        m_packet = std::make_unique<ColumnStore>(columns);
         m_packet->params = m_params;
         m_interners.resize(std::size_t(columns.size()));
         m_setInRow.assign(std::size_t(columns.size()), 0);
@@ -308,47 +309,8 @@ private:
         def.decimals = sizeAttribute(field, "DECIMALS", DataPacketReader::kMaxDecimals, def.name);
         def.required = viewOf(field.attribute("required").value()) == "true";
         def.readOnly = viewOf(field.attribute("readonly").value()) == "true";
-        if (type == "string")
-            def.type = FieldType::Text;
-        else if (type == "string.uni")
-            def.type = FieldType::WideText;
-        else if (type == "i1")
-            def.type = FieldType::Int8;
-        else if (type == "ui1")
-            def.type = FieldType::UInt8;
-        else if (type == "i2")
-            def.type = FieldType::Int16;
-        else if (type == "ui2")
-            def.type = FieldType::UInt16;
-        else if (type == "i4")
-            def.type = textOf(subtype).compare(u"Autoinc", Qt::CaseInsensitive) == 0 ? FieldType::AutoInc
-                                                                                     : FieldType::Int32;
-        else if (type == "ui4")
-            def.type = FieldType::UInt32;
-        else if (type == "i8")
-            def.type = FieldType::Int64;
-        else if (type == "r8")
-            def.type = subtype == "Money" ? FieldType::Currency : FieldType::Float;
-        else if (type == "fixed")
-            def.type = FieldType::Bcd;
-        else if (type == "fixedFMT")
-            def.type = FieldType::FmtBcd;
-        else if (type == "boolean")
-            def.type = FieldType::Boolean;
-        else if (type == "date")
-            def.type = FieldType::Date;
-        else if (type == "time")
-            def.type = FieldType::Time;
-        else if (type == "dateTime")
-            def.type = FieldType::DateTime;
-        else if (type == "SQLdateTime")
-            def.type = FieldType::SqlTimeStamp;
-        else if (type == "bin.hex")
-            def.type = subtype == "Text"          ? FieldType::Memo
-                       : subtype == "WideText"    ? FieldType::WideMemo
-                       : subtype == "Graphics"    ? FieldType::Graphic
-                       : subtype == "TypedBinary" ? FieldType::TypedBinary
-                                                  : FieldType::Blob;
+        if (const std::optional<FieldType> known = PacketFieldTypes::read(type, subtype))
+            def.type = *known;
         else if (type == "nested")
             fail(field, u"field '%1' is a nested table, which project tables do not use"_s.arg(def.name));
         else
@@ -570,7 +532,7 @@ private:
     qsizetype m_bodyEnd = 0;
     qsizetype m_base = 0;     // where the block being read begins in the text
     bool m_inOutline = false; // the node being read is in the outline, not in a block
-    std::unique_ptr<DataPacket> m_packet;
+    std::unique_ptr<ColumnStore> m_packet;
     QList<std::pair<QString, QString>> m_params;
     std::set<QString> m_paramNames;
     std::vector<std::string> m_attrNames;
@@ -582,8 +544,8 @@ private:
 };
 
 // release, when set, gives back the input's pages up to a point.
-std::unique_ptr<DataPacket> readText(QByteArrayView text, const QString &sourceName,
-                                     const std::function<void(const char *)> &release = {})
+std::unique_ptr<ColumnStore> readText(QByteArrayView text, const QString &sourceName,
+                                      const std::function<void(const char *)> &release = {})
 {
     try {
         const char *const inputEnd = text.data() + text.size();
@@ -608,7 +570,7 @@ std::unique_ptr<DataPacket> readText(QByteArrayView text, const QString &sourceN
 // The file mapped into memory: no copy of it is made, and the pages already read are given back as
 // the reading goes on (the kernel keeps them in its cache), so that the file never counts whole
 // towards the program's memory next to the records it becomes.
-std::unique_ptr<DataPacket> readMapped(const uchar *mapped, qint64 size, const QString &fileName)
+std::unique_ptr<ColumnStore> readMapped(const uchar *mapped, qint64 size, const QString &fileName)
 {
     const auto *begin = reinterpret_cast<const char *>(mapped);
     const char *end = begin + size;
@@ -620,7 +582,7 @@ std::unique_ptr<DataPacket> readMapped(const uchar *mapped, qint64 size, const Q
 
 } // namespace
 
-std::unique_ptr<DataPacket> DataPacketReader::readFile(const QString &fileName)
+std::unique_ptr<ColumnStore> DataPacketReader::readFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -649,7 +611,7 @@ std::unique_ptr<DataPacket> DataPacketReader::readFile(const QString &fileName)
     return readText(bytes, fileName);
 }
 
-std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &bytes, const QString &sourceName)
+std::unique_ptr<ColumnStore> DataPacketReader::read(const QByteArray &bytes, const QString &sourceName)
 {
     return readText(bytes, sourceName);
 }

@@ -1,6 +1,6 @@
 #include "tables/ClientTable.h"
+#include "tables/ColumnStore.h"
 #include "tables/TableError.h"
-#include "tables/datapacket/DataPacket.h"
 #include "tables/datapacket/DataPacketReader.h"
 #include "tables/datapacket/DataPacketWriter.h"
 
