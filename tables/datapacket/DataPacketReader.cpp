@@ -1,9 +1,9 @@
 #include "tables/datapacket/DataPacketReader.h"
 
 #include "platform/core/Logger.h"
-#include "platform/os/MemoryPages.h"
 #include "tables/TableError.h"
 #include "tables/datapacket/CellText.h"
+#include "tables/datapacket/PacketBlocks.h"
 #include "tables/datapacket/PacketFieldTypes.h"
 #include "tables/datapacket/PacketText.h"
 #include "tables/datapacket/ValueInterner.h"
@@ -38,47 +38,19 @@ using PacketText::positionOf;
 
 namespace {
 
-// Where "<ROWDATA>" begins when the rows can be read in blocks: every '<' but the declaration's opens
-// a tag (no comment, CDATA or processing instruction) and no other tag begins with "<ROWDATA"; else -1.
-// One pass, as the text can be large.
-qsizetype blockableRowData(QByteArrayView text)
-{
-    qsizetype open = -1;
-    if (text.isEmpty())
-        return open;
-    const char *begin = text.data();
-    const char *end = begin + text.size();
-    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '<', std::size_t(end - p))));
-         ++p) {
-        const QByteArrayView rest(p, end - p);
-        if (rest.size() > 1 && (p[1] == '!' || (p[1] == '?' && p != begin)))
-            return -1;
-        if (rest.size() > 1 && p[1] == 'R' && rest.startsWith("<ROWDATA")) {
-            if (open >= 0 || !rest.startsWith("<ROWDATA>"))
-                return -1;
-            open = p - begin;
-        }
-    }
-    return open;
-}
-
 constexpr unsigned kParseOptions = pugi::parse_default;
 
 class PacketParser
 {
 public:
     // release, when set, is told how far the text has been read.
-    PacketParser(QByteArrayView text, const QString &source, const std::function<void(const char *)> &release)
-        : m_text(text), m_source(source), m_release(release)
+    PacketParser(QByteArrayView text, const QString &source, const PacketBlocks::Release &release)
+        : m_text(text), m_source(source), m_blocks(text, release)
     {
     }
 
     std::unique_ptr<ColumnStore> parse()
     {
-        // Rows are parsed a block at a time, so that the parser's tree never holds more than one block.
-        // That needs the end of each ROW to be found without parsing, which is safe only where every '<'
-        // opens a tag: packets with comments, processing instructions, CDATA or an unusual ROWDATA tag
-        // are parsed whole.
         const QByteArrayView text(m_text);
         qsizetype first = 0;
         while (first < text.size() && std::strchr(" \t\r\n", text[first]) != nullptr)
@@ -86,17 +58,8 @@ public:
         if (first < text.size() && text[first] != '<')
             failAt(m_source, positionOf(m_text, first),
                    u"text where the packet's first element should begin"_s);
-        const qsizetype open = blockableRowData(text);
-        const qsizetype close = open < 0 ? -1 : text.lastIndexOf("</ROWDATA");
-        releaseUpTo(text.size());
-        const bool blocks = open >= 0 && close > open;
-        if (blocks) {
-            m_bodyStart = open + qsizetype(std::strlen("<ROWDATA>"));
-            m_bodyEnd = close;
-        }
-        std::vector<char> outline(text.begin(), text.begin() + (blocks ? m_bodyStart : text.size()));
-        if (blocks)
-            outline.insert(outline.end(), text.begin() + m_bodyEnd, text.end());
+        const bool blocks = m_blocks.inBlocks();
+        std::vector<char> outline = m_blocks.outline();
         pugi::xml_document document;
         parseInto(document, outline, 0, kParseOptions);
         m_inOutline = true;
@@ -144,8 +107,6 @@ public:
     }
 
 private:
-    static constexpr qsizetype kBlockBytes = 1 << 20;
-
     // Parses a copy of part of the text: the outline (base 0) or a block that begins at base.
     void parseInto(pugi::xml_document &document, std::vector<char> &buffer, qsizetype base, unsigned options)
     {
@@ -155,52 +116,31 @@ private:
         m_inOutline = false;
         if (!result) {
             const qsizetype at = qsizetype(result.offset);
-            failAt(m_source, positionOf(m_text, base == 0 ? outlineToText(at) : base + at),
+            failAt(m_source, positionOf(m_text, base == 0 ? m_blocks.outlineToText(at) : base + at),
                    QString::fromUtf8(result.description()));
         }
-    }
-
-    // The outline is the text without the ROWDATA body.
-    qsizetype outlineToText(qsizetype offset) const
-    {
-        return m_bodyEnd > 0 && offset >= m_bodyStart ? offset + (m_bodyEnd - m_bodyStart) : offset;
     }
 
     qsizetype textOffset(const pugi::xml_node &node) const
     {
         // offset_debug() points at the element's name, one past its '<'.
         const qsizetype offset = qsizetype(node.offset_debug()) - 1;
-        return m_inOutline ? outlineToText(offset) : m_base + offset;
-    }
-
-    // The next block of rows ends before the start tag of a ROW about kBlockBytes further on.
-    qsizetype blockEnd(qsizetype from) const
-    {
-        const QByteArrayView text(m_text);
-        qsizetype at = from + kBlockBytes;
-        while (at < m_bodyEnd) {
-            at = text.indexOf("<ROW", at);
-            if (at < 0 || at >= m_bodyEnd)
-                break;
-            const char next = at + 4 < text.size() ? text[at + 4] : '\0';
-            if (next == ' ' || next == '/' || next == '>' || next == '\t' || next == '\n' || next == '\r')
-                return at;
-            at += 4;
-        }
-        return m_bodyEnd;
+        return m_inOutline ? m_blocks.outlineToText(offset) : m_base + offset;
     }
 
     void readRowBlocks()
     {
         std::vector<char> buffer;
-        for (qsizetype from = m_bodyStart; from < m_bodyEnd;) {
-            const qsizetype to = blockEnd(from);
+        const qsizetype bodyStart = m_blocks.bodyStart();
+        const qsizetype bodyEnd = m_blocks.bodyEnd();
+        for (qsizetype from = bodyStart; from < bodyEnd;) {
+            const qsizetype to = m_blocks.blockEnd(from);
             buffer.assign(m_text.constData() + from, m_text.constData() + to);
-            releaseUpTo(to);
+            m_blocks.releaseUpTo(to);
             pugi::xml_document block;
             parseInto(block, buffer, from, kParseOptions | pugi::parse_fragment);
             readRows(block);
-            if (from == m_bodyStart && to < m_bodyEnd)
+            if (from == bodyStart && to < bodyEnd)
                 reserveLikeFirstBlock(to - from);
             from = to;
         }
@@ -210,18 +150,12 @@ private:
     // so that the columns grow without copying. Room not used costs address space, not memory.
     void reserveLikeFirstBlock(qsizetype blockBytes)
     {
-        const double rows =
-            double(m_packet->rowSlots()) * double(m_bodyEnd - m_bodyStart) / double(blockBytes);
+        const double rows = double(m_packet->rowSlots()) * double(m_blocks.bodyEnd() - m_blocks.bodyStart()) /
+                            double(blockBytes);
         const auto estimate =
             quint32(std::min(rows * 1.1 + 64, double(std::numeric_limits<quint32>::max() / 2)));
         m_packet->reserveRows(estimate);
         m_rowStates.reserve(estimate);
-    }
-
-    void releaseUpTo(qsizetype offset) const
-    {
-        if (m_release)
-            m_release(m_text.constData() + offset);
     }
 
     [[noreturn]] void fail(const pugi::xml_node &node, const QString &why) const
@@ -527,9 +461,7 @@ private:
 
     QByteArrayView m_text;
     const QString &m_source;
-    const std::function<void(const char *)> &m_release;
-    qsizetype m_bodyStart = 0; // the ROWDATA body, when it is read in blocks
-    qsizetype m_bodyEnd = 0;
+    PacketBlocks m_blocks;
     qsizetype m_base = 0;     // where the block being read begins in the text
     bool m_inOutline = false; // the node being read is in the outline, not in a block
     std::unique_ptr<ColumnStore> m_packet;
@@ -545,7 +477,7 @@ private:
 
 // release, when set, gives back the input's pages up to a point.
 std::unique_ptr<ColumnStore> readText(QByteArrayView text, const QString &sourceName,
-                                      const std::function<void(const char *)> &release = {})
+                                      const PacketBlocks::Release &release = {})
 {
     try {
         const char *const inputEnd = text.data() + text.size();
@@ -556,8 +488,7 @@ std::unique_ptr<ColumnStore> readText(QByteArrayView text, const QString &source
             release(inputEnd);
         // Converted text is the program's own memory, not the input's pages.
         const bool inInput = converted.isNull();
-        auto packet =
-            PacketParser(text, sourceName, inInput ? release : std::function<void(const char *)>()).parse();
+        auto packet = PacketParser(text, sourceName, inInput ? release : PacketBlocks::Release()).parse();
         packet->format = format;
         return packet;
     } catch (const std::bad_alloc &) {
@@ -573,11 +504,8 @@ std::unique_ptr<ColumnStore> readText(QByteArrayView text, const QString &source
 std::unique_ptr<ColumnStore> readMapped(const uchar *mapped, qint64 size, const QString &fileName)
 {
     const auto *begin = reinterpret_cast<const char *>(mapped);
-    const char *end = begin + size;
-    const std::function<void(const char *)> release = [=](const char *upTo) {
-        MemoryPages::giveBack(begin, std::min(upTo, end));
-    };
-    return readText(QByteArrayView(begin, qsizetype(size)), fileName, release);
+    return readText(QByteArrayView(begin, qsizetype(size)), fileName,
+                    PacketBlocks::givingBackPages(begin, qsizetype(size)));
 }
 
 } // namespace
