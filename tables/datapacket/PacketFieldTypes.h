@@ -11,7 +11,7 @@ struct PacketFieldType
 {
     FieldType type;
     std::string_view fieldType;
-    std::string_view subtype;       // empty: the file writes no SUBTYPE
+    std::string_view subtype;        // empty: the file writes no SUBTYPE
     bool readsOtherSubtypes = false; // read for any SUBTYPE that no other row of its fieldtype names
     bool subtypeAnyCase = false;     // the SUBTYPE is read without regard to case
 };
