@@ -3,6 +3,7 @@
 #include "tables/TableError.h"
 #include "tables/datapacket/DataPacketReader.h"
 #include "tables/datapacket/DataPacketWriter.h"
+#include "tables/datapacket/PacketFieldTypes.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -50,6 +51,7 @@ private slots:
     void corpusRoundTrips_data();
     void corpusRoundTrips();
     void valuesOfEveryCorpusType();
+    void fieldTypesReadAsTheWriterNamesThem();
     void windows1252FileWithoutDeclaration();
     void changeLogLeavesTheCurrentRecords();
     void indentedPacketReads();
@@ -533,6 +535,25 @@ void TestDataPacketReader::uniqueKeyCheckSeesEveryPair()
     QCOMPARE(loadFailure(table, path, &message),
              violation ? TableError::Kind::KeyViolation : TableError::Kind::Closed);
     QCOMPARE(table.Active(), !violation);
+}
+
+void TestDataPacketReader::fieldTypesReadAsTheWriterNamesThem()
+{
+    int types = 0;
+    for (const PacketFieldType &row : PacketFieldTypes::all()) {
+        QCOMPARE(&PacketFieldTypes::of(row.type), &row);
+        QCOMPARE(PacketFieldTypes::read(row.fieldType, row.subtype), row.type);
+        ++types;
+    }
+    QCOMPARE(types, int(FieldType::TypedBinary) + 1);
+    // A SUBTYPE that names no other type of its fieldtype; Autoinc in any case, Money only as written.
+    QCOMPARE(PacketFieldTypes::read("i4", "autoinc"), FieldType::AutoInc);
+    QCOMPARE(PacketFieldTypes::read("i4", "Other"), FieldType::Int32);
+    QCOMPARE(PacketFieldTypes::read("r8", "money"), FieldType::Float);
+    QCOMPARE(PacketFieldTypes::read("bin.hex", ""), FieldType::Blob);
+    QCOMPARE(PacketFieldTypes::read("string", "Text"), FieldType::Text);
+    QVERIFY(!PacketFieldTypes::read("nested", ""));
+    QVERIFY(!PacketFieldTypes::read("String", ""));
 }
 
 QTEST_GUILESS_MAIN(TestDataPacketReader)
