@@ -196,21 +196,24 @@ ClientTable *TDataModuleNXS::table(const QString &name) const
     return m_tables.value(name);
 }
 
+QString TDataModuleNXS::tableName(ClientTable *TDataModuleNXS::*table)
+{
+    for (const TableMember &m : kTableMembers) {
+        if (m.member == table)
+            return QString::fromUtf16(m.name);
+    }
+    return {};
+}
+
 void TDataModuleNXS::bindHandler(const QString &handlerName, ClientTable::Handler handler)
 {
-    for (const TableLayout &layout : TableLayouts::all()) {
-        ClientTable *t = m_tables.value(layout.name);
-        if (layout.events.afterInsert == handlerName) {
-            t->setAfterInsert(std::move(handler));
-            return;
-        }
-        if (layout.events.beforePost == handlerName) {
-            t->setBeforePost(std::move(handler));
-            return;
-        }
-        if (layout.events.calcFields == handlerName) {
-            t->setOnCalcFields(std::move(handler));
-            return;
+    for (const rules::TableRules &row : rules::RuleBindings::all()) {
+        for (const rules::RecordEvent event : rules::RuleBindings::kEvents) {
+            if (row.rule(event) &&
+                rules::RuleBindings::handlerName(tableName(row.table), event) == handlerName) {
+                rules::RuleBindings::bind(*(this->*row.table), event, std::move(handler));
+                return;
+            }
         }
     }
     throw std::invalid_argument((u"no record event is bound to "_s + handlerName).toStdString());

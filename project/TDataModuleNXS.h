@@ -101,8 +101,11 @@ public:
 
     // The project table of that name, or null.
     ClientTable *table(const QString &name) const;
-    // Binds a rule to the record event whose handler carries this name (cdsHAQBeforePost, ...).
-    // Throws std::invalid_argument when no table names such a handler.
+    // The name of the table a member holds (cdsZOQ for &TDataModuleNXS::cdsZOQ); empty for none.
+    static QString tableName(ClientTable *TDataModuleNXS::*table);
+    // Binds a rule to the record event whose handler carries this name (cdsHAQBeforePost, ...), in
+    // place of the rule project/rules/RuleBindings gives it. Throws std::invalid_argument when no
+    // table runs a rule on such an event.
     void bindHandler(const QString &handlerName, ClientTable::Handler handler);
 
     ClientTable *SelDataSet = nullptr;

@@ -2,11 +2,11 @@
 #include "tables/ClientTable.h"
 
 #include "tables/ClientTablePrivate.h"
+#include "tables/ColumnStore.h"
 #include "tables/FieldNames.h"
 #include "tables/FilterExpression.h"
 #include "tables/TableError.h"
 #include "tables/TableIndex.h"
-#include "tables/datapacket/DataPacket.h"
 #include "tables/datapacket/DataPacketReader.h"
 #include "tables/datapacket/DataPacketWriter.h"
 
@@ -118,7 +118,7 @@ void ClientTable::CreateDataSet()
             columns.append(def);
         }
     }
-    auto data = std::make_unique<DataPacket>(columns);
+    auto data = std::make_unique<ColumnStore>(columns);
     openWith(std::move(data), u"table %1"_s.arg(Name()));
 }
 
@@ -186,7 +186,7 @@ void ClientTable::setActive(bool active)
         Close();
 }
 
-void ClientTable::openWith(std::unique_ptr<DataPacket> data, const QString &source)
+void ClientTable::openWith(std::unique_ptr<ColumnStore> data, const QString &source)
 {
     // Everything is checked and built aside first, so that a failure leaves the table as it was.
     std::vector<int> bindings;

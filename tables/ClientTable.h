@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-class DataPacket;
+class ColumnStore;
 class FilterExpression;
 class TableIndex;
 
@@ -193,7 +193,7 @@ private:
     // The field as Field::AsInteger reads it; a stored 32-bit number is read without a variant.
     int fieldInteger(const Field &field) const;
     void setFieldValue(Field &field, const QVariant &value);
-    void openWith(std::unique_ptr<DataPacket> data, const QString &source);
+    void openWith(std::unique_ptr<ColumnStore> data, const QString &source);
     void moveTo(std::optional<quint32> id);
     void calculate();
     void masterChanged();
@@ -243,8 +243,8 @@ private:
     Handler m_onCalcFields;
     bool m_autoCalcFields = true;
 
-    std::unique_ptr<DataPacket> m_data;
-    std::unique_ptr<DataPacket> m_closedData;
+    std::unique_ptr<ColumnStore> m_data;
+    std::unique_ptr<ColumnStore> m_closedData;
     std::vector<std::unique_ptr<TableIndex>> m_indexes; // [0]: insertion order, then one per IndexDef
     int m_activeIndex = 0;
     DataPacketFormat m_format = DataPacketFormat::Xml;

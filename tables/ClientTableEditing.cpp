@@ -1,10 +1,10 @@
 // ClientTable: field values, editing and posting records, and the calculated fields.
 #include "tables/ClientTable.h"
 
+#include "tables/ColumnStore.h"
 #include "tables/FieldValues.h"
 #include "tables/TableError.h"
 #include "tables/TableIndex.h"
-#include "tables/datapacket/DataPacket.h"
 
 using namespace Qt::StringLiterals;
 

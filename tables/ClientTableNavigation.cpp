@@ -2,12 +2,12 @@
 #include "tables/ClientTable.h"
 
 #include "tables/ClientTablePrivate.h"
+#include "tables/ColumnStore.h"
 #include "tables/FieldNames.h"
 #include "tables/FieldValues.h"
 #include "tables/FilterExpression.h"
 #include "tables/TableError.h"
 #include "tables/TableIndex.h"
-#include "tables/datapacket/DataPacket.h"
 
 using namespace Qt::StringLiterals;
 
@@ -269,7 +269,7 @@ bool ClientTable::FindPrefix(const QString &prefix)
     // enough for std::function to hold without allocating.
     struct Search
     {
-        const DataPacket &data;
+        const ColumnStore &data;
         int column;
         bool descending;
         const QString &prefix;

@@ -3,34 +3,35 @@
 #include <QMetaType>
 #include <QString>
 
-// The stored types of a client table, named after what the data-packet files call them.
+// The stored types of a client table; what a data-packet file calls each is in
+// tables/datapacket/PacketFieldTypes.
 // Text is single-byte text of bounded width (the project's text(n)); Memo is unbounded text.
 enum class FieldType
 {
-    Text,         // "string"
-    WideText,     // "string.uni"
-    Memo,         // "bin.hex" SUBTYPE="Text"
-    WideMemo,     // "bin.hex" SUBTYPE="WideText"
-    Int8,         // "i1"
-    UInt8,        // "ui1"
-    Int16,        // "i2"
-    UInt16,       // "ui2"
-    Int32,        // "i4"
-    UInt32,       // "ui4"
-    Int64,        // "i8"
-    AutoInc,      // "i4" SUBTYPE="Autoinc"
-    Boolean,      // "boolean"
-    Float,        // "r8"
-    Currency,     // "r8" SUBTYPE="Money"
-    Bcd,          // "fixed"
-    FmtBcd,       // "fixedFMT"
-    Date,         // "date"
-    Time,         // "time"
-    DateTime,     // "dateTime"
-    SqlTimeStamp, // "SQLdateTime"
-    Blob,         // "bin.hex" SUBTYPE="Binary" (or no subtype)
-    Graphic,      // "bin.hex" SUBTYPE="Graphics"
-    TypedBinary   // "bin.hex" SUBTYPE="TypedBinary"
+    Text,
+    WideText,
+    Memo,
+    WideMemo,
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    AutoInc,
+    Boolean,
+    Float,
+    Currency,
+    Bcd,
+    FmtBcd,
+    Date,
+    Time,
+    DateTime,
+    SqlTimeStamp,
+    Blob,
+    Graphic,
+    TypedBinary
 };
 
 namespace FieldTypes {

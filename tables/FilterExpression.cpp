@@ -1,8 +1,8 @@
 #include "tables/FilterExpression.h"
 
+#include "tables/ColumnStore.h"
 #include "tables/FieldValues.h"
 #include "tables/TableError.h"
-#include "tables/datapacket/DataPacket.h"
 
 #include <vector>
 
@@ -349,7 +349,7 @@ bool holds(Node::Op op, int c)
     return false;
 }
 
-bool evaluate(const Node &node, const DataPacket &data, quint32 row)
+bool evaluate(const Node &node, const ColumnStore &data, quint32 row)
 {
     switch (node.kind) {
     case Node::Kind::And:
@@ -406,7 +406,7 @@ FilterExpression::FilterExpression(const QString &expression, const QList<FieldD
 
 FilterExpression::~FilterExpression() = default;
 
-bool FilterExpression::matches(const DataPacket &data, quint32 row) const
+bool FilterExpression::matches(const ColumnStore &data, quint32 row) const
 {
     return evaluate(*m_root, data, row);
 }

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class DataPacket;
+class ColumnStore;
 
 // A filter expression compiled once against a table's stored columns and then tested row by row.
 // Forms: field op value, value op field, field op field, with op one of = <> < > <= >=; field IS [NOT]
@@ -23,7 +23,7 @@ public:
     FilterExpression(const QString &expression, const QList<FieldDef> &columns, bool caseInsensitive);
     ~FilterExpression();
 
-    bool matches(const DataPacket &data, quint32 row) const;
+    bool matches(const ColumnStore &data, quint32 row) const;
 
     struct Node;
 

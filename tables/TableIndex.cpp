@@ -10,7 +10,7 @@ constexpr std::size_t kChunkSize = 512;
 
 } // namespace
 
-TableIndex::TableIndex(IndexDef def, std::vector<KeyPart> parts, const DataPacket *data)
+TableIndex::TableIndex(IndexDef def, std::vector<KeyPart> parts, const ColumnStore *data)
     : m_def(std::move(def)), m_parts(std::move(parts)), m_data(data)
 {
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tables/ColumnStore.h"
 #include "tables/FieldType.h"
 #include "tables/IndexDef.h"
-#include "tables/datapacket/DataPacket.h"
 
 #include <QVariant>
 
@@ -25,7 +25,7 @@ public:
         bool caseInsensitive = false;
     };
 
-    TableIndex(IndexDef def, std::vector<KeyPart> parts, const DataPacket *data);
+    TableIndex(IndexDef def, std::vector<KeyPart> parts, const ColumnStore *data);
 
     const IndexDef &def() const { return m_def; }
     const std::vector<KeyPart> &parts() const { return m_parts; }
@@ -63,7 +63,7 @@ private:
 
     IndexDef m_def;
     std::vector<KeyPart> m_parts;
-    const DataPacket *m_data;
+    const ColumnStore *m_data;
     std::vector<std::vector<quint32>> m_chunks;
     std::size_t m_size = 0;
     // Where the last rank look-up ended: a chunk and the rank it starts at. A walk in order then finds

@@ -32,6 +32,10 @@ std::optional<QByteArray> encode(const QString &text, TextEncoding encoding);
 QString decodeWindows1252(QByteArrayView bytes);
 std::optional<QByteArray> encodeWindows1252(QStringView text);
 
+// The offset of the first byte that is not part of well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF); -1 when every byte is. Settings files and data packets
+// both tell UTF-8 from Windows-1252 by it.
+qsizetype firstInvalidUtf8(QByteArrayView bytes);
 bool isValidUtf8(QByteArrayView bytes);
 
 } // namespace TextCodec

@@ -26,16 +26,8 @@ struct MasterLinkDef
     QString detailFields;
 };
 
-// The handlers bound to a table's record events, by name; empty where nothing is bound.
-struct EventBindings
-{
-    QString afterInsert;
-    QString beforePost;
-    QString calcFields;
-};
-
 // Everything a project table is created with: its stored fields, field objects, indexes, order,
-// master link, filter comparison and the rules bound to its events.
+// master link and filter comparison. The rules of its record events are in project/rules/RuleBindings.
 struct TableLayout
 {
     QString name;
@@ -47,5 +39,4 @@ struct TableLayout
     MasterLinkDef master;
     bool filterCaseInsensitive = false;
     bool autoCalcFields = true; // off: calculated fields are refreshed only when a record is fetched
-    EventBindings events;
 };

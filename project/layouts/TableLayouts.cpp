@@ -7,15 +7,6 @@ using namespace Qt::StringLiterals;
 namespace TableLayouts {
 namespace {
 
-// Record events a table binds; each handler is named after the table and the event.
-enum Event
-{
-    AfterInsert = 0x1,
-    BeforePost = 0x2,
-    CalcFields = 0x4
-};
-constexpr int AllRules = AfterInsert | BeforePost | CalcFields;
-
 // One table written in the layout notation. master is "<data link> <detail field>[=<master field>]".
 struct Source
 {
@@ -27,7 +18,6 @@ struct Source
     QString activeIndex{};
     QString master{};
     bool filterNoCase = false;
-    int events = 0;
     bool autoCalcFields = true;
 };
 
@@ -54,12 +44,6 @@ TableLayout layoutOf(const Source &source)
     layout.master = masterLinkOf(source);
     layout.filterCaseInsensitive = source.filterNoCase;
     layout.autoCalcFields = source.autoCalcFields;
-    if (source.events & AfterInsert)
-        layout.events.afterInsert = source.name + u"AfterInsert"_s;
-    if (source.events & BeforePost)
-        layout.events.beforePost = source.name + u"BeforePost"_s;
-    if (source.events & CalcFields)
-        layout.events.calcFields = source.name + u"CalcFields"_s;
     return layout;
 }
 
@@ -98,7 +82,6 @@ Source standardActionTable(const StandardActionTable &t)
         .activeIndex = t.index,
         .master = u"dsMembers MemberID"_s,
         .filterNoCase = true,
-        .events = AllRules,
     };
 }
 
@@ -118,7 +101,7 @@ QList<Source> memberAndActionTables()
         "Flank int32, On_Off Boolean, Aad int32 calc, Agr int32 calc, Afct text(20) calc, AName text(40) "
         "calc, "
         "DataAd int32, DataGr int32, DataName text(50), Aflank text(25) calc, ActionNr int32"_s;
-    const auto relayTable = [](const QString &name, int events) {
+    const auto relayTable = [](const QString &name) {
         return Source{
             .name = name,
             .stored =
@@ -132,7 +115,6 @@ QList<Source> memberAndActionTables()
             .activeIndex = u"cdsKWMIndexAction"_s,
             .master = u"dsMembers MemberID"_s,
             .filterNoCase = true,
-            .events = events,
             .autoCalcFields = false,
         };
     };
@@ -156,7 +138,6 @@ QList<Source> memberAndActionTables()
             .indexes = membersIndexes + u", cdsMembersIndexName Name, cdsMembersIndexVersion Version"_s,
             .activeIndex = u"cdsMembersIndexGA"_s,
             .filterNoCase = true,
-            .events = BeforePost | CalcFields,
         },
     };
     const QList<StandardActionTable> standard{
@@ -294,7 +275,6 @@ QList<Source> memberAndActionTables()
             .activeIndex = u"cdsCUNModuleSwitchRegister"_s,
             .master = u"dsMembers MemberID"_s,
             .filterNoCase = true,
-            .events = AllRules,
         },
         {
             .name = u"cdsZOQ"_s,
@@ -309,7 +289,6 @@ QList<Source> memberAndActionTables()
             .activeIndex = u"cdsZOQIndex1"_s,
             .master = u"dsMembers MemberID"_s,
             .filterNoCase = true,
-            .events = AllRules,
         },
         {
             .name = u"cdsInOld"_s,
@@ -319,7 +298,6 @@ QList<Source> memberAndActionTables()
             .activeIndex = u"cdsInOldIndexSwitchRegister"_s,
             .master = u"dsMembers MemberID"_s,
             .filterNoCase = true,
-            .events = AllRules,
         },
         {
             .name = u"cdsOldRC5"_s,
@@ -330,7 +308,6 @@ QList<Source> memberAndActionTables()
             .activeIndex = u"cdsOldRC5IndexSwitch"_s,
             .master = u"dsMembers MemberID"_s,
             .filterNoCase = true,
-            .events = AllRules,
         },
         {
             .name = u"cdsOldLogic"_s,
@@ -345,7 +322,6 @@ QList<Source> memberAndActionTables()
             .activeIndex = u"cdsOldLogicIndexAction"_s,
             .master = u"dsMembers MemberID"_s,
             .filterNoCase = true,
-            .events = AllRules,
         },
         {
             .name = u"cdsOldDim"_s,
@@ -361,11 +337,10 @@ QList<Source> memberAndActionTables()
             .activeIndex = u"cdsOldDimIndex1"_s,
             .master = u"dsMembers MemberID"_s,
             .filterNoCase = true,
-            .events = AllRules,
         },
-        relayTable(u"cdsKWM"_s, AllRules),
+        relayTable(u"cdsKWM"_s),
         // A second relay table with the same layout and no rules; its calculated fields stay empty.
-        relayTable(u"cdsKWMLookupLoop"_s, 0),
+        relayTable(u"cdsKWMLookupLoop"_s),
     };
     return tables;
 }
@@ -392,7 +367,7 @@ QList<Source> screenTables()
                                "ActionID text(20), Function int32, Flank int32, On_Off Boolean, "_s;
     const QString actionTail = u", DataAd int32, DataGr int32, DataName text(20), lsb int32, msb int32"_s;
     const auto buttonActions = [&](const QString &name, const QString &calculated, const QString &master,
-                                   bool filterNoCase, int events) {
+                                   bool filterNoCase) {
         return Source{
             .name = name,
             .stored = actionStored,
@@ -401,7 +376,6 @@ QList<Source> screenTables()
             .activeIndex = name + u"Index1"_s,
             .master = master + u" Button=Name"_s,
             .filterNoCase = filterNoCase,
-            .events = events,
         };
     };
     const QString calculatedFctFirst =
@@ -430,7 +404,6 @@ QList<Source> screenTables()
             .indexes = u"cdsMTButIndex1 Screen;Indexer"_s,
             .activeIndex = u"cdsMTButIndex1"_s,
             .master = u"dsMTNav Screen"_s,
-            .events = AfterInsert | CalcFields,
         },
         {
             .name = u"cdsMTSpeedBut"_s,
@@ -439,7 +412,6 @@ QList<Source> screenTables()
             .objects = buttonObjects,
             .indexes = u"cdsMTSpeedButIndex1 Indexer"_s,
             .activeIndex = u"cdsMTSpeedButIndex1"_s,
-            .events = CalcFields,
         },
         {
             .name = u"cdsMTCommBut"_s,
@@ -448,12 +420,10 @@ QList<Source> screenTables()
             .objects = buttonObjects,
             .indexes = u"cdsMTCommButIndex1 Indexer"_s,
             .activeIndex = u"cdsMTCommButIndex1"_s,
-            .events = CalcFields,
         },
-        buttonActions(u"cdsMTAct"_s, calculatedFctFirst, u"dsMTBut"_s, false, AllRules),
-        buttonActions(u"cdsMTSpeedAct"_s, calculatedFctLast, u"dsMTSpeedBut"_s, true,
-                      AfterInsert | CalcFields),
-        buttonActions(u"cdsMTCommAct"_s, calculatedFctLast, u"dsMTCommBut"_s, true, AfterInsert | CalcFields),
+        buttonActions(u"cdsMTAct"_s, calculatedFctFirst, u"dsMTBut"_s, false),
+        buttonActions(u"cdsMTSpeedAct"_s, calculatedFctLast, u"dsMTSpeedBut"_s, true),
+        buttonActions(u"cdsMTCommAct"_s, calculatedFctLast, u"dsMTCommBut"_s, true),
         {
             .name = u"cdsMTReact"_s,
             .stored = u"ActionID text(20), Function int32, Flank int32, On_Off Boolean, DataAd int32, "
@@ -463,7 +433,6 @@ QList<Source> screenTables()
                 "Agr int32 calc, AFct text(20) calc, AName text(50) calc, AFlank text(40) calc, "
                 "DataAd int32, DataGr int32, DataName text(50), PCFunct text(20), StartIt1..4 text(100)"_s,
             .indexes = u"cdsMTReactIndex1 ActionID"_s,
-            .events = CalcFields,
         },
         {
             .name = u"cdsMTSettings"_s,
@@ -577,7 +546,6 @@ QList<Source> lookupAndAuxiliaryTables(const QString &membersStored)
                 u"LSB int32, MSB int32, LSB1 int32, LSB2 int32, Function int32 calc, Group int32 calc, "
                 "On_Off Boolean calc, Flank int32 calc, Ok text(20), AFct text(20) calc"_s,
             .filterNoCase = true,
-            .events = CalcFields,
         },
         {
             .name = u"cdsIncoming"_s,
@@ -590,7 +558,6 @@ QList<Source> lookupAndAuxiliaryTables(const QString &membersStored)
             .objects = u"DataSet text(20), Location text(100), Function text(20), ActionNr int32, "
                        "AName text(20) calc, Aad text(20) calc, Agr text(20) calc, MemberID text(20), "
                        "ActionID text(20)"_s,
-            .events = CalcFields,
         },
         {
             .name = u"cdsEXTMSG"_s,
@@ -609,7 +576,6 @@ QList<Source> lookupAndAuxiliaryTables(const QString &membersStored)
             .indexes = u"cdsEXTMSGIndex1 SelectionID;Register"_s,
             .activeIndex = u"cdsEXTMSGIndex1"_s,
             .filterNoCase = true,
-            .events = CalcFields,
         },
         {
             .name = u"cdsNuvoPlayers"_s,
@@ -623,7 +589,6 @@ QList<Source> lookupAndAuxiliaryTables(const QString &membersStored)
             .indexes = u"cdsNuvoPlayersIndex1 Name nocase"_s,
             .activeIndex = u"cdsNuvoPlayersIndex1"_s,
             .filterNoCase = true,
-            .events = CalcFields,
         },
         {
             .name = u"cdsNuvoFavorites"_s,

@@ -1,7 +1,6 @@
 #include "project/rules/RuleBindings.h"
 
 #include "project/TDataModuleNXS.h"
-#include "project/layouts/TableLayouts.h"
 #include "project/rules/ActionDecoder.h"
 #include "project/rules/ClockRule.h"
 #include "project/rules/InputRules.h"
@@ -10,9 +9,6 @@
 #include "project/rules/ReadOutRule.h"
 #include "project/rules/RecordDefaults.h"
 #include "project/rules/ScreenRules.h"
-
-#include <array>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -25,119 +21,122 @@ constexpr auto kMember = &RecordDefaults::takeCurrentMember;
 constexpr auto kKeyA = &RecordDefaults::keyFromActionNr;
 constexpr auto kKeyB = &RecordDefaults::keyFromSwitchAndRegister;
 
-constexpr std::array<RuleBinding, 75> kBindings{{
+// Handler names are built from the row: cdsZOQ's calculation rule runs as cdsZOQCalcFields.
+constexpr TableRules kTableRules[] = {
     // Module actions whose derived fields are the shared decoder's; key formula A.
-    {u"cdsHAQAfterInsert", kMember},
-    {u"cdsHAQBeforePost", kKeyA},
-    {u"cdsHAQCalcFields", kDecoder},
-    {u"cdsDAWAfterInsert", kMember},
-    {u"cdsDAWBeforePost", kKeyA},
-    {u"cdsDAWCalcFields", kDecoder},
-    {u"cdsFOTAfterInsert", kMember},
-    {u"cdsFOTBeforePost", kKeyA},
-    {u"cdsFOTCalcFields", kDecoder},
-    {u"cdsVOYAfterInsert", kMember},
-    {u"cdsVOYBeforePost", kKeyA},
-    {u"cdsVOYCalcFields", kDecoder},
-    {u"cdsMVZAfterInsert", kMember},
-    {u"cdsMVZBeforePost", kKeyA},
-    {u"cdsMVZCalcFields", kDecoder},
-    {u"cdsLxa1CAfterInsert", kMember},
-    {u"cdsLxa1CBeforePost", kKeyA},
-    {u"cdsLxa1CCalcFields", kDecoder},
-    {u"cdsWURAfterInsert", kMember},
-    {u"cdsWURBeforePost", kKeyA},
-    {u"cdsWURCalcFields", kDecoder},
-    {u"cdsYABAfterInsert", kMember},
-    {u"cdsYABBeforePost", kKeyA},
-    {u"cdsYABCalcFields", kDecoder},
-    {u"cdsPXLAfterInsert", kMember},
-    {u"cdsPXLBeforePost", kKeyA},
-    {u"cdsPXLCalcFields", kDecoder},
-    {u"cdsBOSAfterInsert", kMember},
-    {u"cdsBOSBeforePost", kKeyA},
-    {u"cdsBOSCalcFields", kDecoder},
-    {u"cdsJEWAfterInsert", kMember},
-    {u"cdsJEWBeforePost", kKeyA},
-    {u"cdsJEWCalcFields", kDecoder},
-    {u"cdsCH7AfterInsert", kMember},
-    {u"cdsCH7BeforePost", kKeyA},
-    {u"cdsCH7CalcFields", kDecoder},
-    {u"cdsOldDimAfterInsert", kMember},
-    {u"cdsOldDimBeforePost", kKeyA},
-    {u"cdsOldDimCalcFields", kDecoder},
-    {u"cdsOldRC5AfterInsert", kMember},
-    {u"cdsOldRC5BeforePost", kKeyA},
-    {u"cdsOldRC5CalcFields", kDecoder},
-    {u"cdsEXTMSGCalcFields", kDecoder},
+    {&TDataModuleNXS::cdsHAQ, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsDAW, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsFOT, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsVOY, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsMVZ, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsLxa1C, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsWUR, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsYAB, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsPXL, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsBOS, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsJEW, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsCH7, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsOldDim, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsOldRC5, kMember, kKeyA, kDecoder},
+    {&TDataModuleNXS::cdsEXTMSG, nullptr, nullptr, kDecoder},
     // Module actions with rules of their own.
-    {u"cdsOldLogicAfterInsert", kMember},
-    {u"cdsOldLogicBeforePost", kKeyA},
-    {u"cdsOldLogicCalcFields", &PauseAndTimerRules::oldLogicActionFields},
-    {u"cdsKWMAfterInsert", kMember},
-    {u"cdsKWMBeforePost", kKeyA},
-    {u"cdsKWMCalcFields", &PauseAndTimerRules::relayActionFields},
-    {u"cdsZOQAfterInsert", kMember},
-    {u"cdsZOQBeforePost", kKeyB},
-    {u"cdsZOQCalcFields", &InputRules::inputActionFields},
-    {u"cdsInOldAfterInsert", kMember},
-    {u"cdsInOldBeforePost", kKeyB},
-    {u"cdsInOldCalcFields", &InputRules::oldInputActionFields},
-    {u"cdsCUNAfterInsert", kMember},
-    {u"cdsCUNBeforePost", kKeyB},
-    {u"cdsCUNCalcFields", &ClockRule::clockActionFields},
-    {u"cdsReadOutCalcFields", &ReadOutRule::readOutFields},
+    {&TDataModuleNXS::cdsOldLogic, kMember, kKeyA, &PauseAndTimerRules::oldLogicActionFields},
+    {&TDataModuleNXS::cdsKWM, kMember, kKeyA, &PauseAndTimerRules::relayActionFields},
+    {&TDataModuleNXS::cdsZOQ, kMember, kKeyB, &InputRules::inputActionFields},
+    {&TDataModuleNXS::cdsInOld, kMember, kKeyB, &InputRules::oldInputActionFields},
+    {&TDataModuleNXS::cdsCUN, kMember, kKeyB, &ClockRule::clockActionFields},
+    {&TDataModuleNXS::cdsReadOut, nullptr, nullptr, &ReadOutRule::readOutFields},
     // Screens of the mobile and touch panels.
-    {u"cdsMTButAfterInsert", &ScreenRules::buttonTakesScreen},
-    {u"cdsMTButCalcFields", &ScreenRules::buttonFields},
-    {u"cdsMTSpeedButCalcFields", &ScreenRules::buttonFields},
-    {u"cdsMTCommButCalcFields", &ScreenRules::buttonFields},
-    {u"cdsMTActAfterInsert", &ScreenRules::actionTakesScreenAndButton},
-    {u"cdsMTActBeforePost", &ScreenRules::actionStoresTelegram},
-    {u"cdsMTActCalcFields", &ScreenRules::screenActionFields},
-    {u"cdsMTSpeedActAfterInsert", &ScreenRules::speedActionTakesButton},
-    {u"cdsMTSpeedActCalcFields", &ScreenRules::memberActionFields},
-    {u"cdsMTCommActAfterInsert", &ScreenRules::commActionTakesButton},
-    {u"cdsMTCommActCalcFields", &ScreenRules::memberActionFields},
-    {u"cdsMTReactCalcFields", &ScreenRules::memberActionFields},
+    {&TDataModuleNXS::cdsMTBut, &ScreenRules::buttonTakesScreen, nullptr, &ScreenRules::buttonFields},
+    {&TDataModuleNXS::cdsMTSpeedBut, nullptr, nullptr, &ScreenRules::buttonFields},
+    {&TDataModuleNXS::cdsMTCommBut, nullptr, nullptr, &ScreenRules::buttonFields},
+    {&TDataModuleNXS::cdsMTAct, &ScreenRules::actionTakesScreenAndButton, &ScreenRules::actionStoresTelegram,
+     &ScreenRules::screenActionFields},
+    {&TDataModuleNXS::cdsMTSpeedAct, &ScreenRules::speedActionTakesButton, nullptr,
+     &ScreenRules::memberActionFields},
+    {&TDataModuleNXS::cdsMTCommAct, &ScreenRules::commActionTakesButton, nullptr,
+     &ScreenRules::memberActionFields},
+    {&TDataModuleNXS::cdsMTReact, nullptr, nullptr, &ScreenRules::memberActionFields},
     // Members, search results and players.
-    {u"cdsMembersBeforePost", &MemberRules::memberOnValidAddress},
-    {u"cdsMembersCalcFields", &MemberRules::memberScreenFields},
-    {u"cdsSearchCalcFields", &MemberRules::searchResultFields},
-    {u"cdsNuvoPlayersCalcFields", &MemberRules::playerFields},
-}};
+    {&TDataModuleNXS::cdsMembers, nullptr, &MemberRules::memberOnValidAddress,
+     &MemberRules::memberScreenFields},
+    {&TDataModuleNXS::cdsSearch, nullptr, nullptr, &MemberRules::searchResultFields},
+    {&TDataModuleNXS::cdsNuvoPlayers, nullptr, nullptr, &MemberRules::playerFields},
+};
 
-int bindingsOf(const QString &handler)
+QString eventName(RecordEvent event)
 {
-    int count = 0;
-    for (const RuleBinding &binding : kBindings)
-        count += handler == QStringView(binding.handler) ? 1 : 0;
-    return count;
+    switch (event) {
+    case RecordEvent::AfterInsert:
+        return u"AfterInsert"_s;
+    case RecordEvent::BeforePost:
+        return u"BeforePost"_s;
+    case RecordEvent::CalcFields:
+        break;
+    }
+    return u"CalcFields"_s;
 }
 
 } // namespace
 
-std::span<const RuleBinding> RuleBindings::all()
+Rule TableRules::rule(RecordEvent event) const
 {
-    return kBindings;
+    switch (event) {
+    case RecordEvent::AfterInsert:
+        return afterInsert;
+    case RecordEvent::BeforePost:
+        return beforePost;
+    case RecordEvent::CalcFields:
+        break;
+    }
+    return calcFields;
+}
+
+std::span<const TableRules> RuleBindings::all()
+{
+    return kTableRules;
+}
+
+QString RuleBindings::handlerName(const QString &table, RecordEvent event)
+{
+    return table + eventName(event);
+}
+
+QStringList RuleBindings::handlerNames()
+{
+    QStringList names;
+    for (const TableRules &row : kTableRules) {
+        for (const RecordEvent event : kEvents) {
+            if (row.rule(event))
+                names.append(handlerName(TDataModuleNXS::tableName(row.table), event));
+        }
+    }
+    return names;
+}
+
+void RuleBindings::bind(ClientTable &table, RecordEvent event, ClientTable::Handler handler)
+{
+    switch (event) {
+    case RecordEvent::AfterInsert:
+        table.setAfterInsert(std::move(handler));
+        return;
+    case RecordEvent::BeforePost:
+        table.setBeforePost(std::move(handler));
+        return;
+    case RecordEvent::CalcFields:
+        table.setOnCalcFields(std::move(handler));
+        return;
+    }
 }
 
 void RuleBindings::bindAll(TDataModuleNXS &module)
 {
-    for (const TableLayout &layout : TableLayouts::all()) {
-        for (const QString &handler :
-             {layout.events.afterInsert, layout.events.beforePost, layout.events.calcFields}) {
-            if (!handler.isEmpty() && bindingsOf(handler) != 1)
-                throw std::logic_error(
-                    (handler + u" is bound to %1 rules instead of one"_s.arg(bindingsOf(handler)))
-                        .toStdString());
+    for (const TableRules &row : kTableRules) {
+        for (const RecordEvent event : kEvents) {
+            if (const Rule rule = row.rule(event))
+                bind(*(module.*row.table), event,
+                     [&module, rule](ClientTable &dataSet) { rule(module, dataSet); });
         }
-    }
-    // bindHandler refuses a name that no layout declares.
-    for (const RuleBinding &binding : kBindings) {
-        const Rule rule = binding.rule;
-        module.bindHandler(QString::fromUtf16(binding.handler),
-                           [&module, rule](ClientTable &dataSet) { rule(module, dataSet); });
     }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "tables/ClientTable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
 #include <span>
 
-class ClientTable;
 class TDataModuleNXS;
 
 namespace rules {
@@ -10,21 +15,41 @@ namespace rules {
 // A rule: works on the record of dataSet that an event is about, with the module it belongs to.
 using Rule = void (*)(TDataModuleNXS &module, ClientTable &dataSet);
 
-// The rule a record event runs, by the name of the handler the table layouts give that event.
-struct RuleBinding
+// The record events a table runs rules on.
+enum class RecordEvent
 {
-    const char16_t *handler;
-    Rule rule;
+    AfterInsert,
+    BeforePost,
+    CalcFields
 };
 
-// The one table of every rule of the data module by handler name.
+// The rules of one project table's record events; null where the event runs none.
+struct TableRules
+{
+    ClientTable *TDataModuleNXS::*table;
+    Rule afterInsert = nullptr;
+    Rule beforePost = nullptr;
+    Rule calcFields = nullptr;
+
+    Rule rule(RecordEvent event) const;
+};
+
+// The one table of every rule of the data module, a row per table that runs any.
 class RuleBindings
 {
 public:
-    static std::span<const RuleBinding> all();
-    // Binds every record event that a table layout declares to its rule. Throws std::logic_error
-    // when a declared event has no rule, or more than one, or a rule names no declared event, so that
-    // no declared event is ever left silently empty.
+    static constexpr std::array<RecordEvent, 3> kEvents{RecordEvent::AfterInsert, RecordEvent::BeforePost,
+                                                        RecordEvent::CalcFields};
+
+    static std::span<const TableRules> all();
+    // The name of the handler that runs a table's rule on an event, as logs and tests know it: the
+    // table's name, then the event's (cdsZOQCalcFields).
+    static QString handlerName(const QString &table, RecordEvent event);
+    // The handler names of every event that runs a rule, row by row.
+    static QStringList handlerNames();
+    // Sets handler as what table runs on event.
+    static void bind(ClientTable &table, RecordEvent event, ClientTable::Handler handler);
+    // Binds every row's rules to the module's tables.
     static void bindAll(TDataModuleNXS &module);
 };
 

@@ -2,9 +2,10 @@
 
 #include "platform/core/Logger.h"
 #include "platform/core/RegularFile.h"
-#include "platform/os/MemoryPages.h"
 #include "tables/TableError.h"
 #include "tables/datapacket/CellText.h"
+#include "tables/datapacket/PacketBlocks.h"
+#include "tables/datapacket/PacketFieldTypes.h"
 #include "tables/datapacket/PacketText.h"
 #include "tables/datapacket/ValueInterner.h"
 
@@ -38,47 +39,19 @@ using PacketText::positionOf;
 
 namespace {
 
-// Where "<ROWDATA>" begins when the rows can be read in blocks: every '<' but the declaration's opens
-// a tag (no comment, CDATA or processing instruction) and no other tag begins with "<ROWDATA"; else -1.
-// One pass, as the text can be large.
-qsizetype blockableRowData(QByteArrayView text)
-{
-    qsizetype open = -1;
-    if (text.isEmpty())
-        return open;
-    const char *begin = text.data();
-    const char *end = begin + text.size();
-    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '<', std::size_t(end - p))));
-         ++p) {
-        const QByteArrayView rest(p, end - p);
-        if (rest.size() > 1 && (p[1] == '!' || (p[1] == '?' && p != begin)))
-            return -1;
-        if (rest.size() > 1 && p[1] == 'R' && rest.startsWith("<ROWDATA")) {
-            if (open >= 0 || !rest.startsWith("<ROWDATA>"))
-                return -1;
-            open = p - begin;
-        }
-    }
-    return open;
-}
-
 constexpr unsigned kParseOptions = pugi::parse_default;
 
 class PacketParser
 {
 public:
     // release, when set, is told how far the text has been read.
-    PacketParser(QByteArrayView text, const QString &source, const std::function<void(const char *)> &release)
-        : m_text(text), m_source(source), m_release(release)
+    PacketParser(QByteArrayView text, const QString &source, const PacketBlocks::Release &release)
+        : m_text(text), m_source(source), m_blocks(text, release)
     {
     }
 
-    std::unique_ptr<DataPacket> parse()
+    std::unique_ptr<ColumnStore> parse()
     {
-        // Rows are parsed a block at a time, so that the parser's tree never holds more than one block.
-        // That needs the end of each ROW to be found without parsing, which is safe only where every '<'
-        // opens a tag: packets with comments, processing instructions, CDATA or an unusual ROWDATA tag
-        // are parsed whole.
         const QByteArrayView text(m_text);
         qsizetype first = 0;
         while (first < text.size() && std::strchr(" \t\r\n", text[first]) != nullptr)
@@ -86,17 +59,8 @@ public:
         if (first < text.size() && text[first] != '<')
             failAt(m_source, positionOf(m_text, first),
                    u"text where the packet's first element should begin"_s);
-        const qsizetype open = blockableRowData(text);
-        const qsizetype close = open < 0 ? -1 : text.lastIndexOf("</ROWDATA");
-        releaseUpTo(text.size());
-        const bool blocks = open >= 0 && close > open;
-        if (blocks) {
-            m_bodyStart = open + qsizetype(std::strlen("<ROWDATA>"));
-            m_bodyEnd = close;
-        }
-        std::vector<char> outline(text.begin(), text.begin() + (blocks ? m_bodyStart : text.size()));
-        if (blocks)
-            outline.insert(outline.end(), text.begin() + m_bodyEnd, text.end());
+        const bool blocks = m_blocks.inBlocks();
+        std::vector<char> outline = m_blocks.outline();
         pugi::xml_document document;
         parseInto(document, outline, 0, kParseOptions);
         m_inOutline = true;
@@ -144,8 +108,6 @@ public:
     }
 
 private:
-    static constexpr qsizetype kBlockBytes = 1 << 20;
-
     // Parses a copy of part of the text: the outline (base 0) or a block that begins at base.
     void parseInto(pugi::xml_document &document, std::vector<char> &buffer, qsizetype base, unsigned options)
     {
@@ -155,52 +117,31 @@ private:
         m_inOutline = false;
         if (!result) {
             const qsizetype at = qsizetype(result.offset);
-            failAt(m_source, positionOf(m_text, base == 0 ? outlineToText(at) : base + at),
+            failAt(m_source, positionOf(m_text, base == 0 ? m_blocks.outlineToText(at) : base + at),
                    QString::fromUtf8(result.description()));
         }
-    }
-
-    // The outline is the text without the ROWDATA body.
-    qsizetype outlineToText(qsizetype offset) const
-    {
-        return m_bodyEnd > 0 && offset >= m_bodyStart ? offset + (m_bodyEnd - m_bodyStart) : offset;
     }
 
     qsizetype textOffset(const pugi::xml_node &node) const
     {
         // offset_debug() points at the element's name, one past its '<'.
         const qsizetype offset = qsizetype(node.offset_debug()) - 1;
-        return m_inOutline ? outlineToText(offset) : m_base + offset;
-    }
-
-    // The next block of rows ends before the start tag of a ROW about kBlockBytes further on.
-    qsizetype blockEnd(qsizetype from) const
-    {
-        const QByteArrayView text(m_text);
-        qsizetype at = from + kBlockBytes;
-        while (at < m_bodyEnd) {
-            at = text.indexOf("<ROW", at);
-            if (at < 0 || at >= m_bodyEnd)
-                break;
-            const char next = at + 4 < text.size() ? text[at + 4] : '\0';
-            if (next == ' ' || next == '/' || next == '>' || next == '\t' || next == '\n' || next == '\r')
-                return at;
-            at += 4;
-        }
-        return m_bodyEnd;
+        return m_inOutline ? m_blocks.outlineToText(offset) : m_base + offset;
     }
 
     void readRowBlocks()
     {
         std::vector<char> buffer;
-        for (qsizetype from = m_bodyStart; from < m_bodyEnd;) {
-            const qsizetype to = blockEnd(from);
+        const qsizetype bodyStart = m_blocks.bodyStart();
+        const qsizetype bodyEnd = m_blocks.bodyEnd();
+        for (qsizetype from = bodyStart; from < bodyEnd;) {
+            const qsizetype to = m_blocks.blockEnd(from);
             buffer.assign(m_text.constData() + from, m_text.constData() + to);
-            releaseUpTo(to);
+            m_blocks.releaseUpTo(to);
             pugi::xml_document block;
             parseInto(block, buffer, from, kParseOptions | pugi::parse_fragment);
             readRows(block);
-            if (from == m_bodyStart && to < m_bodyEnd)
+            if (from == bodyStart && to < bodyEnd)
                 reserveLikeFirstBlock(to - from);
             from = to;
         }
@@ -210,18 +151,12 @@ private:
     // so that the columns grow without copying. Room not used costs address space, not memory.
     void reserveLikeFirstBlock(qsizetype blockBytes)
     {
-        const double rows =
-            double(m_packet->rowSlots()) * double(m_bodyEnd - m_bodyStart) / double(blockBytes);
+        const double rows = double(m_packet->rowSlots()) * double(m_blocks.bodyEnd() - m_blocks.bodyStart()) /
+                            double(blockBytes);
         const auto estimate =
             quint32(std::min(rows * 1.1 + 64, double(std::numeric_limits<quint32>::max() / 2)));
         m_packet->reserveRows(estimate);
         m_rowStates.reserve(estimate);
-    }
-
-    void releaseUpTo(qsizetype offset) const
-    {
-        if (m_release)
-            m_release(m_text.constData() + offset);
     }
 
     [[noreturn]] void fail(const pugi::xml_node &node, const QString &why) const
@@ -273,7 +208,7 @@ private:
                 skipUnknown(part);
             }
         }
-        m_packet = std::make_unique<DataPacket>(columns);
+        m_packet = std::make_unique<ColumnStore>(columns);
         m_packet->params = m_params;
         m_interners.resize(std::size_t(columns.size()));
         m_setInRow.assign(std::size_t(columns.size()), 0);
@@ -309,47 +244,8 @@ private:
         def.decimals = sizeAttribute(field, "DECIMALS", DataPacketReader::kMaxDecimals, def.name);
         def.required = viewOf(field.attribute("required").value()) == "true";
         def.readOnly = viewOf(field.attribute("readonly").value()) == "true";
-        if (type == "string")
-            def.type = FieldType::Text;
-        else if (type == "string.uni")
-            def.type = FieldType::WideText;
-        else if (type == "i1")
-            def.type = FieldType::Int8;
-        else if (type == "ui1")
-            def.type = FieldType::UInt8;
-        else if (type == "i2")
-            def.type = FieldType::Int16;
-        else if (type == "ui2")
-            def.type = FieldType::UInt16;
-        else if (type == "i4")
-            def.type = textOf(subtype).compare(u"Autoinc", Qt::CaseInsensitive) == 0 ? FieldType::AutoInc
-                                                                                     : FieldType::Int32;
-        else if (type == "ui4")
-            def.type = FieldType::UInt32;
-        else if (type == "i8")
-            def.type = FieldType::Int64;
-        else if (type == "r8")
-            def.type = subtype == "Money" ? FieldType::Currency : FieldType::Float;
-        else if (type == "fixed")
-            def.type = FieldType::Bcd;
-        else if (type == "fixedFMT")
-            def.type = FieldType::FmtBcd;
-        else if (type == "boolean")
-            def.type = FieldType::Boolean;
-        else if (type == "date")
-            def.type = FieldType::Date;
-        else if (type == "time")
-            def.type = FieldType::Time;
-        else if (type == "dateTime")
-            def.type = FieldType::DateTime;
-        else if (type == "SQLdateTime")
-            def.type = FieldType::SqlTimeStamp;
-        else if (type == "bin.hex")
-            def.type = subtype == "Text"          ? FieldType::Memo
-                       : subtype == "WideText"    ? FieldType::WideMemo
-                       : subtype == "Graphics"    ? FieldType::Graphic
-                       : subtype == "TypedBinary" ? FieldType::TypedBinary
-                                                  : FieldType::Blob;
+        if (const std::optional<FieldType> known = PacketFieldTypes::read(type, subtype))
+            def.type = *known;
         else if (type == "nested")
             fail(field, u"field '%1' is a nested table, which project tables do not use"_s.arg(def.name));
         else
@@ -566,12 +462,10 @@ private:
 
     QByteArrayView m_text;
     const QString &m_source;
-    const std::function<void(const char *)> &m_release;
-    qsizetype m_bodyStart = 0; // the ROWDATA body, when it is read in blocks
-    qsizetype m_bodyEnd = 0;
+    PacketBlocks m_blocks;
     qsizetype m_base = 0;     // where the block being read begins in the text
     bool m_inOutline = false; // the node being read is in the outline, not in a block
-    std::unique_ptr<DataPacket> m_packet;
+    std::unique_ptr<ColumnStore> m_packet;
     QList<std::pair<QString, QString>> m_params;
     std::set<QString> m_paramNames;
     std::vector<std::string> m_attrNames;
@@ -583,8 +477,8 @@ private:
 };
 
 // release, when set, gives back the input's pages up to a point.
-std::unique_ptr<DataPacket> readText(QByteArrayView text, const QString &sourceName,
-                                     const std::function<void(const char *)> &release = {})
+std::unique_ptr<ColumnStore> readText(QByteArrayView text, const QString &sourceName,
+                                      const PacketBlocks::Release &release = {})
 {
     try {
         const char *const inputEnd = text.data() + text.size();
@@ -595,8 +489,7 @@ std::unique_ptr<DataPacket> readText(QByteArrayView text, const QString &sourceN
             release(inputEnd);
         // Converted text is the program's own memory, not the input's pages.
         const bool inInput = converted.isNull();
-        auto packet =
-            PacketParser(text, sourceName, inInput ? release : std::function<void(const char *)>()).parse();
+        auto packet = PacketParser(text, sourceName, inInput ? release : PacketBlocks::Release()).parse();
         packet->format = format;
         return packet;
     } catch (const std::bad_alloc &) {
@@ -609,19 +502,16 @@ std::unique_ptr<DataPacket> readText(QByteArrayView text, const QString &sourceN
 // The file mapped into memory: no copy of it is made, and the pages already read are given back as
 // the reading goes on (the kernel keeps them in its cache), so that the file never counts whole
 // towards the program's memory next to the records it becomes.
-std::unique_ptr<DataPacket> readMapped(const uchar *mapped, qint64 size, const QString &fileName)
+std::unique_ptr<ColumnStore> readMapped(const uchar *mapped, qint64 size, const QString &fileName)
 {
     const auto *begin = reinterpret_cast<const char *>(mapped);
-    const char *end = begin + size;
-    const std::function<void(const char *)> release = [=](const char *upTo) {
-        MemoryPages::giveBack(begin, std::min(upTo, end));
-    };
-    return readText(QByteArrayView(begin, qsizetype(size)), fileName, release);
+    return readText(QByteArrayView(begin, qsizetype(size)), fileName,
+                    PacketBlocks::givingBackPages(begin, qsizetype(size)));
 }
 
 } // namespace
 
-std::unique_ptr<DataPacket> DataPacketReader::readFile(const QString &fileName)
+std::unique_ptr<ColumnStore> DataPacketReader::readFile(const QString &fileName)
 {
     // Only a regular file of a bounded size is read: a FIFO would hold the reader for ever, and a
     // link to /dev/zero would be read until memory runs out.
@@ -652,7 +542,7 @@ std::unique_ptr<DataPacket> DataPacketReader::readFile(const QString &fileName)
     return readText(bytes, fileName);
 }
 
-std::unique_ptr<DataPacket> DataPacketReader::read(const QByteArray &bytes, const QString &sourceName)
+std::unique_ptr<ColumnStore> DataPacketReader::read(const QByteArray &bytes, const QString &sourceName)
 {
     return readText(bytes, sourceName);
 }

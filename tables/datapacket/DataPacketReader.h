@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/datapacket/DataPacket.h"
+#include "tables/ColumnStore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +22,7 @@ public:
     static constexpr int kMaxDecimals = 64;
     static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
-    static std::unique_ptr<DataPacket> readFile(const QString &fileName);
+    static std::unique_ptr<ColumnStore> readFile(const QString &fileName);
     // sourceName names the bytes in error messages.
-    static std::unique_ptr<DataPacket> read(const QByteArray &bytes, const QString &sourceName);
+    static std::unique_ptr<ColumnStore> read(const QByteArray &bytes, const QString &sourceName);
 };

@@ -1,6 +1,7 @@
 #include "tables/datapacket/DataPacketWriter.h"
 
 #include "tables/TableError.h"
+#include "tables/datapacket/PacketFieldTypes.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -244,72 +245,6 @@ QString attributeName(const QString &name)
     return attr.isEmpty() ? u"_"_s : attr;
 }
 
-const char *typeName(FieldType type)
-{
-    switch (type) {
-    case FieldType::Text:
-        return "string";
-    case FieldType::WideText:
-        return "string.uni";
-    case FieldType::Int8:
-        return "i1";
-    case FieldType::UInt8:
-        return "ui1";
-    case FieldType::Int16:
-        return "i2";
-    case FieldType::UInt16:
-        return "ui2";
-    case FieldType::Int32:
-    case FieldType::AutoInc:
-        return "i4";
-    case FieldType::UInt32:
-        return "ui4";
-    case FieldType::Int64:
-        return "i8";
-    case FieldType::Boolean:
-        return "boolean";
-    case FieldType::Float:
-    case FieldType::Currency:
-        return "r8";
-    case FieldType::Bcd:
-        return "fixed";
-    case FieldType::FmtBcd:
-        return "fixedFMT";
-    case FieldType::Date:
-        return "date";
-    case FieldType::Time:
-        return "time";
-    case FieldType::DateTime:
-        return "dateTime";
-    case FieldType::SqlTimeStamp:
-        return "SQLdateTime";
-    default:
-        return "bin.hex";
-    }
-}
-
-const char *subtypeName(FieldType type)
-{
-    switch (type) {
-    case FieldType::AutoInc:
-        return "Autoinc";
-    case FieldType::Currency:
-        return "Money";
-    case FieldType::Memo:
-        return "Text";
-    case FieldType::WideMemo:
-        return "WideText";
-    case FieldType::Blob:
-        return "Binary";
-    case FieldType::Graphic:
-        return "Graphics";
-    case FieldType::TypedBinary:
-        return "TypedBinary";
-    default:
-        return nullptr;
-    }
-}
-
 void appendAttribute(QByteArray &out, const char *name, const QByteArray &value)
 {
     out.append(' ');
@@ -321,7 +256,7 @@ void appendAttribute(QByteArray &out, const char *name, const QByteArray &value)
 
 } // namespace
 
-QByteArray DataPacketWriter::write(const DataPacket &packet, DataPacketFormat format)
+QByteArray DataPacketWriter::write(const ColumnStore &packet, DataPacketFormat format)
 {
     const bool asciiOnly = format == DataPacketFormat::Xml;
     QByteArray out;
@@ -351,13 +286,16 @@ QByteArray DataPacketWriter::write(const DataPacket &packet, DataPacketFormat fo
             appendAttribute(out, "fieldname", escapedName);
         }
         appendAttribute(out, "attrname", escapedAttr);
-        appendAttribute(out, "fieldtype", typeName(column.type));
+        const PacketFieldType &names = PacketFieldTypes::of(column.type);
+        appendAttribute(out, "fieldtype",
+                        QByteArray(names.fieldType.data(), qsizetype(names.fieldType.size())));
         if (column.required)
             appendAttribute(out, "required", "true");
         if (column.readOnly || column.type == FieldType::AutoInc)
             appendAttribute(out, "readonly", "true");
-        if (const char *subtype = subtypeName(column.type))
-            appendAttribute(out, "SUBTYPE", subtype);
+        if (!names.subtype.empty())
+            appendAttribute(out, "SUBTYPE",
+                            QByteArray(names.subtype.data(), qsizetype(names.subtype.size())));
         if (column.type == FieldType::Bcd || column.type == FieldType::FmtBcd)
             appendAttribute(out, "DECIMALS", QByteArray::number(column.decimals));
         if (column.size > 0)
@@ -407,7 +345,7 @@ QByteArray DataPacketWriter::write(const DataPacket &packet, DataPacketFormat fo
     return out;
 }
 
-void DataPacketWriter::writeFile(const QString &fileName, const DataPacket &packet, DataPacketFormat format)
+void DataPacketWriter::writeFile(const QString &fileName, const ColumnStore &packet, DataPacketFormat format)
 {
     const QByteArray bytes = write(packet, format);
     const auto failed = [&](const QString &reason) {

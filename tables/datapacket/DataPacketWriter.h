@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/datapacket/DataPacket.h"
+#include "tables/ColumnStore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +11,6 @@
 class DataPacketWriter
 {
 public:
-    static QByteArray write(const DataPacket &packet, DataPacketFormat format);
-    static void writeFile(const QString &fileName, const DataPacket &packet, DataPacketFormat format);
+    static QByteArray write(const ColumnStore &packet, DataPacketFormat format);
+    static void writeFile(const QString &fileName, const ColumnStore &packet, DataPacketFormat format);
 };

@@ -22,10 +22,6 @@ Position positionOf(QByteArrayView text, qsizetype offset);
 // Throws the format error "source:line:column: why".
 [[noreturn]] void failAt(const QString &source, Position at, const QString &why);
 
-// The offset of the first byte that is not part of well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing beyond U+10FFFF); -1 when every byte is.
-qsizetype firstInvalidUtf8(QByteArrayView bytes);
-
 // The packet's text as UTF-8, ready for the parser, and the format it was written in. Every way in
 // which the bytes cannot be a packet's text is said in words.
 // bytes is narrowed past a byte-order mark, or points into converted when the text had to be converted.

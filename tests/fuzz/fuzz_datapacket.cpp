@@ -32,7 +32,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-void compare(const DataPacket &original, const DataPacket &reread)
+void compare(const ColumnStore &original, const ColumnStore &reread)
 {
     if (original.columnCount() != reread.columnCount())
         mismatch("column count");
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    std::unique_ptr<DataPacket> packet;
+    std::unique_ptr<ColumnStore> packet;
     try {
         packet = DataPacketReader::read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)),
                                         u"fuzz"_s);
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } catch (const TableError &) {
             continue;
         }
-        std::unique_ptr<DataPacket> reread;
+        std::unique_ptr<ColumnStore> reread;
         try {
             reread = DataPacketReader::read(written, u"rewritten"_s);
         } catch (const TableError &error) {

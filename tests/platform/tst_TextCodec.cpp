@@ -1,5 +1,6 @@
 #include "platform/core/TextCodec.h"
 
+#include <QStringDecoder>
 #include <QTest>
 
 #include <array>
@@ -16,6 +17,7 @@ private slots:
     void windows1252RefusesWhatItCannotHold();
     void windows1252MatchesThePublishedMapping_data();
     void windows1252MatchesThePublishedMapping();
+    void utf8CheckAgreesWithQtsStrictDecoder();
 };
 
 void TestTextCodec::decodeDetectsEncoding_data()
@@ -103,6 +105,44 @@ void TestTextCodec::windows1252MatchesThePublishedMapping()
     const std::optional<QByteArray> encoded = TextCodec::encodeWindows1252(text);
     QVERIFY(encoded);
     QCOMPARE(*encoded, bytes);
+}
+
+// Settings files told UTF-8 from Windows-1252 with Qt's decoder before they shared the data packets'
+// check: every sequence of up to two bytes, and longer ones around each boundary, is judged alike.
+void TestTextCodec::utf8CheckAgreesWithQtsStrictDecoder()
+{
+    const auto qtAccepts = [](QByteArrayView bytes) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        return !decoder.hasError();
+    };
+    int differing = 0;
+    const auto check = [&](QByteArrayView bytes) {
+        differing += qtAccepts(bytes) != (TextCodec::firstInvalidUtf8(bytes) < 0) ? 1 : 0;
+    };
+    char bytes[4];
+    for (int a = 0; a < 256; ++a) {
+        bytes[0] = char(a);
+        check(QByteArrayView(bytes, 1));
+        for (int b = 0; b < 256; ++b) {
+            bytes[1] = char(b);
+            check(QByteArrayView(bytes, 2));
+            for (const int c : {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF}) {
+                bytes[2] = char(c);
+                check(QByteArrayView(bytes, 3));
+            }
+        }
+    }
+    for (const int a : {0xEF, 0xF0, 0xF3, 0xF4, 0xF5}) {
+        for (const int b : {0x7F, 0x80, 0x8F, 0x90, 0xBF, 0xC0}) {
+            for (const int d : {0x41, 0x80, 0xBF, 0xC0}) {
+                const char four[] = {char(a), char(b), char(0x80), char(d)};
+                check(QByteArrayView(four, 4));
+            }
+        }
+    }
+    QCOMPARE(differing, 0);
+    QCOMPARE(TextCodec::firstInvalidUtf8("caf\xC3\xA9 \xE9"), 6);
 }
 
 QTEST_APPLESS_MAIN(TestTextCodec)

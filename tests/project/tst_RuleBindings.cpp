@@ -1,9 +1,10 @@
-// Every record event a table layout declares runs exactly one rule, bound through one table.
+// Every record event runs at most one rule, bound through one table with a row per project table.
 #include "RulesFixture.h"
 #include "project/TDataModuleNXS.h"
 #include "project/layouts/TableLayouts.h"
 #include "project/rules/RuleBindings.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -22,10 +23,7 @@ namespace {
 
 int bindingsOf(const QString &handler)
 {
-    int count = 0;
-    for (const rules::RuleBinding &binding : rules::RuleBindings::all())
-        count += handler == QStringView(binding.handler) ? 1 : 0;
-    return count;
+    return int(rules::RuleBindings::handlerNames().count(handler));
 }
 
 } // namespace
@@ -34,14 +32,9 @@ void TestRuleBindings::everyDeclaredEventIsBoundExactlyOnce_data()
 {
     QTest::addColumn<QString>("handler");
     int declared = 0;
-    for (const TableLayout &layout : TableLayouts::all()) {
-        for (const QString &handler :
-             {layout.events.afterInsert, layout.events.beforePost, layout.events.calcFields}) {
-            if (handler.isEmpty())
-                continue;
-            QTest::newRow(qPrintable(handler)) << handler;
-            ++declared;
-        }
+    for (const QString &handler : rules::RuleBindings::handlerNames()) {
+        QTest::newRow(qPrintable(handler)) << handler;
+        ++declared;
     }
     QCOMPARE(declared, 75);
 }
@@ -54,14 +47,16 @@ void TestRuleBindings::everyDeclaredEventIsBoundExactlyOnce()
 
 void TestRuleBindings::everyRuleIsForADeclaredEvent()
 {
-    for (const rules::RuleBinding &binding : rules::RuleBindings::all()) {
-        const QString handler = QString::fromUtf16(binding.handler);
+    QSet<QString> tables;
+    for (const rules::TableRules &row : rules::RuleBindings::all()) {
+        const QString table = TDataModuleNXS::tableName(row.table);
         bool declared = false;
         for (const TableLayout &layout : TableLayouts::all())
-            declared = declared || handler == layout.events.afterInsert ||
-                       handler == layout.events.beforePost || handler == layout.events.calcFields;
-        QVERIFY2(declared, qPrintable(handler));
-        QVERIFY2(binding.rule, qPrintable(handler));
+            declared = declared || table == layout.name;
+        QVERIFY2(declared, qPrintable(table));
+        QVERIFY2(!tables.contains(table), qPrintable(table));
+        tables.insert(table);
+        QVERIFY2(row.afterInsert || row.beforePost || row.calcFields, qPrintable(table));
     }
 }
 

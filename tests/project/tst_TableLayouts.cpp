@@ -1,4 +1,5 @@
 #include "project/layouts/TableLayouts.h"
+#include "project/rules/RuleBindings.h"
 
 #include <QSet>
 #include <QTest>
@@ -206,9 +207,10 @@ void TestTableLayouts::everyTableHasItsShape()
     QCOMPARE(t.activeIndex, activeIndex);
     QCOMPARE(t.master.dataLink, master);
     QCOMPARE(t.filterCaseInsensitive, filterNoCase);
-    QCOMPARE(t.events.afterInsert, rules.contains(u"AfterInsert"_s) ? table + u"AfterInsert"_s : QString());
-    QCOMPARE(t.events.beforePost, rules.contains(u"BeforePost"_s) ? table + u"BeforePost"_s : QString());
-    QCOMPARE(t.events.calcFields, rules.contains(u"CalcFields"_s) ? table + u"CalcFields"_s : QString());
+    const QStringList handlers = rules::RuleBindings::handlerNames();
+    QCOMPARE(handlers.contains(table + u"AfterInsert"_s), rules.contains(u"AfterInsert"_s));
+    QCOMPARE(handlers.contains(table + u"BeforePost"_s), rules.contains(u"BeforePost"_s));
+    QCOMPARE(handlers.contains(table + u"CalcFields"_s), rules.contains(u"CalcFields"_s));
 }
 
 void TestTableLayouts::namesAreConsistentWithinEachTable()
@@ -250,7 +252,8 @@ void TestTableLayouts::namesAreConsistentWithinEachTable()
             objectNames.size() > 0 && std::any_of(t.fieldObjects.begin(), t.fieldObjects.end(),
                                                   [](const auto &f) { return f.calculated; });
         if (calculates && t.name != u"cdsKWMLookupLoop"_s && t.name != u"cdsMTAddMembers"_s)
-            QVERIFY2(!t.events.calcFields.isEmpty(), qPrintable(t.name));
+            QVERIFY2(rules::RuleBindings::handlerNames().contains(t.name + u"CalcFields"_s),
+                     qPrintable(t.name));
     }
 }
 

@@ -1,8 +1,9 @@
 #include "tables/ClientTable.h"
+#include "tables/ColumnStore.h"
 #include "tables/TableError.h"
-#include "tables/datapacket/DataPacket.h"
 #include "tables/datapacket/DataPacketReader.h"
 #include "tables/datapacket/DataPacketWriter.h"
+#include "tables/datapacket/PacketFieldTypes.h"
 #include "tests/support/NonRegularFiles.h"
 
 #include <QDir>
@@ -51,6 +52,7 @@ private slots:
     void corpusRoundTrips_data();
     void corpusRoundTrips();
     void valuesOfEveryCorpusType();
+    void fieldTypesReadAsTheWriterNamesThem();
     void windows1252FileWithoutDeclaration();
     void changeLogLeavesTheCurrentRecords();
     void indentedPacketReads();
@@ -575,6 +577,25 @@ void TestDataPacketReader::nulBytesAfterThePacketAreAnError()
     QString message;
     QCOMPARE(loadFailure(table, path, &message), TableError::Kind::FormatError);
     QVERIFY2(message.startsWith(path + u":2:1: a NUL byte"_s), qPrintable(message));
+}
+
+void TestDataPacketReader::fieldTypesReadAsTheWriterNamesThem()
+{
+    int types = 0;
+    for (const PacketFieldType &row : PacketFieldTypes::all()) {
+        QCOMPARE(&PacketFieldTypes::of(row.type), &row);
+        QCOMPARE(PacketFieldTypes::read(row.fieldType, row.subtype), row.type);
+        ++types;
+    }
+    QCOMPARE(types, int(FieldType::TypedBinary) + 1);
+    // A SUBTYPE that names no other type of its fieldtype; Autoinc in any case, Money only as written.
+    QCOMPARE(PacketFieldTypes::read("i4", "autoinc"), FieldType::AutoInc);
+    QCOMPARE(PacketFieldTypes::read("i4", "Other"), FieldType::Int32);
+    QCOMPARE(PacketFieldTypes::read("r8", "money"), FieldType::Float);
+    QCOMPARE(PacketFieldTypes::read("bin.hex", ""), FieldType::Blob);
+    QCOMPARE(PacketFieldTypes::read("string", "Text"), FieldType::Text);
+    QVERIFY(!PacketFieldTypes::read("nested", ""));
+    QVERIFY(!PacketFieldTypes::read("String", ""));
 }
 
 QTEST_GUILESS_MAIN(TestDataPacketReader)

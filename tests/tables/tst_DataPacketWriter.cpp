@@ -1,6 +1,6 @@
 #include "tables/ClientTable.h"
+#include "tables/ColumnStore.h"
 #include "tables/TableError.h"
-#include "tables/datapacket/DataPacket.h"
 #include "tables/datapacket/DataPacketReader.h"
 #include "tables/datapacket/DataPacketWriter.h"
 
@@ -74,7 +74,7 @@ void TestDataPacketWriter::escapesAndValueForms()
     columns.append({u"Ok"_s, FieldType::Boolean, 0, 0, false, false});
     columns.append({u"Empty"_s, FieldType::Text, 20, 0, false, false});
     columns.append({u"Null"_s, FieldType::Text, 20, 0, false, false});
-    DataPacket packet(columns);
+    ColumnStore packet(columns);
     const quint32 row = packet.appendRow();
     packet.cell(row, 0) = u"a&b'c\"d<e>f\r\ng\th\\i é€\x1b"_s;
     packet.cell(row, 1) = QDateTime(QDate(1995, 2, 2), QTime(1, 5, 3, 7), Qt::UTC);
@@ -105,7 +105,7 @@ void TestDataPacketWriter::escapesAndValueForms()
 
 void TestDataPacketWriter::utf8FormatKeepsTextRaw()
 {
-    DataPacket packet({{u"Nome"_s, FieldType::Text, 50, 0, false, false}});
+    ColumnStore packet({{u"Nome"_s, FieldType::Text, 50, 0, false, false}});
     packet.cell(packet.appendRow(), 0) = u"João de Muriaé"_s;
     const QByteArray written = DataPacketWriter::write(packet, DataPacketFormat::XmlUtf8);
     QVERIFY(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  "));
@@ -118,7 +118,7 @@ void TestDataPacketWriter::unwritableFileIsReported()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"no/such/folder/x.xml"_s);
     try {
-        DataPacketWriter::writeFile(path, DataPacket(QList<FieldDef>()), DataPacketFormat::Xml);
+        DataPacketWriter::writeFile(path, ColumnStore(QList<FieldDef>()), DataPacketFormat::Xml);
         QFAIL("the write was reported as done");
     } catch (const TableError &e) {
         QCOMPARE(e.kind(), TableError::Kind::FileError);
@@ -206,7 +206,7 @@ void TestDataPacketWriter::whatCannotReadBackIsRefused()
     QList<FieldDef> columns;
     for (const QString &name : fields)
         columns.append({name, FieldType::Text, 20, 0, false, false});
-    DataPacket packet(columns);
+    ColumnStore packet(columns);
     packet.cell(packet.appendRow(), 0) = value.isNull() ? QVariant(u"x"_s) : QVariant(value);
     for (const QString &name : params)
         packet.params.append({name, u"1"_s});
@@ -223,8 +223,8 @@ void TestDataPacketWriter::whatCannotReadBackIsRefused()
 
 void TestDataPacketWriter::namesReadBackAsWritten()
 {
-    DataPacket packet({{u"a b"_s, FieldType::Text, 20, 0, false, false},
-                       {u"Ｎｏ"_s, FieldType::Int32, 0, 0, false, false}});
+    ColumnStore packet({{u"a b"_s, FieldType::Text, 20, 0, false, false},
+                        {u"Ｎｏ"_s, FieldType::Int32, 0, 0, false, false}});
     const quint32 row = packet.appendRow();
     packet.cell(row, 0) = u"x"_s;
     packet.cell(row, 1) = 7;

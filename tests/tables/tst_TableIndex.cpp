@@ -1,6 +1,6 @@
+#include "tables/ColumnStore.h"
 #include "tables/FieldValues.h"
 #include "tables/TableIndex.h"
-#include "tables/datapacket/DataPacket.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -34,7 +34,7 @@ void TestTableIndex::keepsOrderThroughInsertsAndErases()
     QFETCH(bool, descending);
     QFETCH(bool, buildFirst);
 
-    DataPacket data({{u"Key"_s, FieldType::Int32, 0, 0, false, false}});
+    ColumnStore data({{u"Key"_s, FieldType::Int32, 0, 0, false, false}});
     IndexDef def;
     def.name = u"ByKey"_s;
     TableIndex index(def, {{0, FieldType::Int32, descending, false}}, &data);
@@ -110,12 +110,12 @@ void TestTableIndex::buildSortsAsCellsCompare()
     QFETCH(QList<int>, columns);
     QFETCH(QList<bool>, descending);
 
-    DataPacket data({{u"Name"_s, FieldType::Text, 20, 0, false, false},
-                     {u"Nr"_s, FieldType::Int32, 0, 0, false, false},
-                     {u"On"_s, FieldType::Boolean, 0, 0, false, false},
-                     {u"Big"_s, FieldType::Int64, 0, 0, false, false},
-                     {u"Real"_s, FieldType::Float, 0, 0, false, false},
-                     {u"Day"_s, FieldType::Date, 0, 0, false, false}});
+    ColumnStore data({{u"Name"_s, FieldType::Text, 20, 0, false, false},
+                      {u"Nr"_s, FieldType::Int32, 0, 0, false, false},
+                      {u"On"_s, FieldType::Boolean, 0, 0, false, false},
+                      {u"Big"_s, FieldType::Int64, 0, 0, false, false},
+                      {u"Real"_s, FieldType::Float, 0, 0, false, false},
+                      {u"Day"_s, FieldType::Date, 0, 0, false, false}});
     const QStringList names{u"b"_s, u"B"_s, u"a"_s, u"é"_s, u"A"_s, u"c"_s, u""_s};
     QRandomGenerator random(7);
     for (int i = 0; i < 3000; ++i) {

@@ -8,7 +8,7 @@
 #include "project/TDataModuleNXS.h"
 #include "project/layouts/TableLayouts.h"
 #include "tables/ClientTable.h"
-#include "tables/datapacket/DataPacket.h"
+#include "tables/ColumnStore.h"
 #include "tables/datapacket/DataPacketWriter.h"
 
 #include <QCoreApplication>
@@ -30,19 +30,19 @@ namespace {
 constexpr int kDefaultActions = 200000;
 
 // An empty packet with the stored fields of that project table.
-DataPacket packetOf(const QString &tableName)
+ColumnStore packetOf(const QString &tableName)
 {
     const TableLayout *layout = TableLayouts::find(tableName);
     if (!layout)
         throw std::runtime_error("no layout for " + tableName.toStdString());
-    return DataPacket(layout->storedFields);
+    return ColumnStore(layout->storedFields);
 }
 
 // Sets a cell by field name, so that the generator follows the layout whatever order it has.
 class RowFiller
 {
 public:
-    RowFiller(DataPacket &packet, quint32 row) : m_packet(packet), m_row(row) {}
+    RowFiller(ColumnStore &packet, quint32 row) : m_packet(packet), m_row(row) {}
     RowFiller &set(const QString &field, const QVariant &value)
     {
         const int column = m_packet.columnIndex(field);
@@ -53,13 +53,13 @@ public:
     }
 
 private:
-    DataPacket &m_packet;
+    ColumnStore &m_packet;
     quint32 m_row;
 };
 
 void generateMembers(const QString &fileName)
 {
-    DataPacket packet = packetOf(u"cdsMembers"_s);
+    ColumnStore packet = packetOf(u"cdsMembers"_s);
     QRandomGenerator random(1);
     for (int i = 0; i < kMembers; ++i) {
         RowFiller row(packet, packet.appendRow());
@@ -81,7 +81,7 @@ void generateMembers(const QString &fileName)
 
 void generateActions(const QString &fileName, int actions)
 {
-    DataPacket packet = packetOf(u"cdsHAQ"_s);
+    ColumnStore packet = packetOf(u"cdsHAQ"_s);
     QRandomGenerator random(2);
     const QStringList functions{u"Switch"_s, u"Dim up"_s, u"Dim down"_s, u"Toggle"_s, u"Pulse"_s};
     // Aad and Agr are left empty: the program calculates them from the action's member.

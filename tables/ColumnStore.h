@@ -11,20 +11,20 @@
 #include <utility>
 #include <vector>
 
-// The records of one table as a data-packet file holds them: the stored columns, the rows and the
-// PARAMS attributes. Rows are kept column by column and compactly: integers, Booleans and numbers in
-// typed arrays, texts one after the other in one character array per column, every other value in a
-// per-column pool; text and pooled cells point to a value, which many cells may share; nulls are
-// missing bits. A column that never held a value costs nothing, however many rows there are.
-// A deleted row keeps its id, so record ids stay valid for the indexes.
-class DataPacket
+// The records of a client table in memory: the stored columns, the rows and the PARAMS attributes of
+// the data-packet file they were read from (tables/datapacket/ reads and writes that file). Rows are kept
+// column by column and compactly: integers, Booleans and numbers in typed arrays, texts one after the other
+// in one character array per column, every other value in a per-column pool; text and pooled cells point to a
+// value, which many cells may share; nulls are missing bits. A column that never held a value costs nothing,
+// however many rows there are. A deleted row keeps its id, so record ids stay valid for the indexes.
+class ColumnStore
 {
 public:
     // A cell of a packet, to read or to assign: packet.cell(row, column) = value.
     class CellRef
     {
     public:
-        CellRef(DataPacket &packet, quint32 row, int column) : m_packet(packet), m_row(row), m_column(column)
+        CellRef(ColumnStore &packet, quint32 row, int column) : m_packet(packet), m_row(row), m_column(column)
         {
         }
         CellRef &operator=(const QVariant &value)
@@ -42,13 +42,13 @@ public:
         friend bool operator==(const CellRef &a, const CellRef &b) { return a.value() == b.value(); }
 
     private:
-        DataPacket &m_packet;
+        ColumnStore &m_packet;
         quint32 m_row;
         int m_column;
     };
 
-    DataPacket() = default;
-    explicit DataPacket(QList<FieldDef> columns);
+    ColumnStore() = default;
+    explicit ColumnStore(QList<FieldDef> columns);
 
     const QList<FieldDef> &columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }

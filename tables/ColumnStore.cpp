@@ -1,4 +1,4 @@
-#include "tables/datapacket/DataPacket.h"
+#include "tables/ColumnStore.h"
 
 #include "tables/FieldNames.h"
 #include "tables/FieldValues.h"
@@ -29,7 +29,7 @@ template <typename T> int order(T a, T b)
 
 } // namespace
 
-DataPacket::DataPacket(QList<FieldDef> columns) : m_columns(std::move(columns))
+ColumnStore::ColumnStore(QList<FieldDef> columns) : m_columns(std::move(columns))
 {
     m_data.resize(std::size_t(m_columns.size()));
     for (qsizetype c = 0; c < m_columns.size(); ++c) {
@@ -50,19 +50,19 @@ DataPacket::DataPacket(QList<FieldDef> columns) : m_columns(std::move(columns))
     }
 }
 
-QStringView DataPacket::textOf(const ColumnData &data, quint32 id)
+QStringView ColumnStore::textOf(const ColumnData &data, quint32 id)
 {
     const std::size_t begin = data.starts[id];
     return QStringView(data.chars.data() + begin, qsizetype(data.starts[std::size_t(id) + 1] - begin));
 }
 
-QStringView DataPacket::text(quint32 row, int column) const
+QStringView ColumnStore::text(quint32 row, int column) const
 {
     const ColumnData &data = m_data[std::size_t(column)];
     return textOf(data, quint32(data.narrow[row]));
 }
 
-int DataPacket::columnIndex(QStringView name) const
+int ColumnStore::columnIndex(QStringView name) const
 {
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         if (FieldNames::same(name, m_columns[i].name))
@@ -71,12 +71,12 @@ int DataPacket::columnIndex(QStringView name) const
     return -1;
 }
 
-bool DataPacket::isNull(quint32 row, int column) const
+bool ColumnStore::isNull(quint32 row, int column) const
 {
     return !bitOf(m_data[std::size_t(column)].present, row);
 }
 
-QVariant DataPacket::cell(quint32 row, int column) const
+QVariant ColumnStore::cell(quint32 row, int column) const
 {
     const ColumnData &data = m_data[std::size_t(column)];
     if (!bitOf(data.present, row))
@@ -98,7 +98,7 @@ QVariant DataPacket::cell(quint32 row, int column) const
     return {};
 }
 
-int DataPacket::compareCells(quint32 a, quint32 b, int column, bool caseInsensitive) const
+int ColumnStore::compareCells(quint32 a, quint32 b, int column, bool caseInsensitive) const
 {
     const ColumnData &data = m_data[std::size_t(column)];
     const bool aNull = !bitOf(data.present, a);
@@ -132,7 +132,7 @@ int DataPacket::compareCells(quint32 a, quint32 b, int column, bool caseInsensit
     return 0;
 }
 
-int DataPacket::compareCellTo(quint32 row, int column, const QVariant &value, bool caseInsensitive) const
+int ColumnStore::compareCellTo(quint32 row, int column, const QVariant &value, bool caseInsensitive) const
 {
     const ColumnData &data = m_data[std::size_t(column)];
     if (data.kind == Kind::Text && bitOf(data.present, row) &&
@@ -145,7 +145,7 @@ int DataPacket::compareCellTo(quint32 row, int column, const QVariant &value, bo
     return FieldValues::compare(cell(row, column), value, m_columns[column].type, caseInsensitive);
 }
 
-std::vector<qint64> DataPacket::sortKeys(int column, bool caseInsensitive) const
+std::vector<qint64> ColumnStore::sortKeys(int column, bool caseInsensitive) const
 {
     const ColumnData &data = m_data[std::size_t(column)];
     if (data.kind != Kind::Int32 && data.kind != Kind::Text && data.kind != Kind::Pooled)
@@ -181,7 +181,7 @@ std::vector<qint64> DataPacket::sortKeys(int column, bool caseInsensitive) const
     return keys;
 }
 
-void DataPacket::setPresent(ColumnData &data, quint32 row, bool on)
+void ColumnStore::setPresent(ColumnData &data, quint32 row, bool on)
 {
     const std::size_t word = row / 64;
     if (!on) {
@@ -194,7 +194,7 @@ void DataPacket::setPresent(ColumnData &data, quint32 row, bool on)
     data.present[word] |= std::uint64_t(1) << (row % 64);
 }
 
-void DataPacket::setCell(quint32 row, int column, const QVariant &value)
+void ColumnStore::setCell(quint32 row, int column, const QVariant &value)
 {
     ColumnData &data = m_data[std::size_t(column)];
     if (!value.isValid()) {
@@ -228,28 +228,28 @@ void DataPacket::setCell(quint32 row, int column, const QVariant &value)
     setPresent(data, row, true);
 }
 
-void DataPacket::setInteger(quint32 row, int column, qint32 value)
+void ColumnStore::setInteger(quint32 row, int column, qint32 value)
 {
     ColumnData &data = m_data[std::size_t(column)];
     store(data.narrow, row, value);
     setPresent(data, row, true);
 }
 
-void DataPacket::setWide(quint32 row, int column, qint64 value)
+void ColumnStore::setWide(quint32 row, int column, qint64 value)
 {
     ColumnData &data = m_data[std::size_t(column)];
     store(data.wide, row, value);
     setPresent(data, row, true);
 }
 
-void DataPacket::setReal(quint32 row, int column, double value)
+void ColumnStore::setReal(quint32 row, int column, double value)
 {
     ColumnData &data = m_data[std::size_t(column)];
     store(data.real, row, value);
     setPresent(data, row, true);
 }
 
-quint32 DataPacket::addToPool(int column, const QVariant &value)
+quint32 ColumnStore::addToPool(int column, const QVariant &value)
 {
     ColumnData &data = m_data[std::size_t(column)];
     if (data.kind == Kind::Text) {
@@ -262,27 +262,27 @@ quint32 DataPacket::addToPool(int column, const QVariant &value)
     return quint32(data.pool.size() - 1);
 }
 
-void DataPacket::setPooled(quint32 row, int column, quint32 poolId)
+void ColumnStore::setPooled(quint32 row, int column, quint32 poolId)
 {
     ColumnData &data = m_data[std::size_t(column)];
     store(data.narrow, row, qint32(poolId));
     setPresent(data, row, true);
 }
 
-void DataPacket::clearRow(quint32 row)
+void ColumnStore::clearRow(quint32 row)
 {
     for (ColumnData &data : m_data)
         setPresent(data, row, false);
 }
 
-quint32 DataPacket::appendRow()
+quint32 ColumnStore::appendRow()
 {
     m_deleted.push_back(false);
     ++m_liveRows;
     return quint32(m_deleted.size() - 1);
 }
 
-void DataPacket::dropLastRow()
+void ColumnStore::dropLastRow()
 {
     clearRow(quint32(m_deleted.size() - 1));
     if (!m_deleted.back())
@@ -290,7 +290,7 @@ void DataPacket::dropLastRow()
     m_deleted.pop_back();
 }
 
-void DataPacket::deleteRow(quint32 row)
+void ColumnStore::deleteRow(quint32 row)
 {
     if (m_deleted[row])
         return;
@@ -299,7 +299,7 @@ void DataPacket::deleteRow(quint32 row)
     clearRow(row);
 }
 
-void DataPacket::reserveRows(quint32 rows)
+void ColumnStore::reserveRows(quint32 rows)
 {
     const std::size_t sofar = m_deleted.size();
     m_deleted.reserve(rows);
@@ -332,7 +332,7 @@ void DataPacket::reserveRows(quint32 rows)
     }
 }
 
-void DataPacket::keepRows(const std::vector<quint32> &rows)
+void ColumnStore::keepRows(const std::vector<quint32> &rows)
 {
     for (ColumnData &data : m_data) {
         ColumnData kept;
@@ -366,7 +366,7 @@ void DataPacket::keepRows(const std::vector<quint32> &rows)
     m_liveRows = quint32(rows.size());
 }
 
-std::size_t DataPacket::storageBytes() const
+std::size_t ColumnStore::storageBytes() const
 {
     std::size_t bytes = m_deleted.capacity() / 8;
     for (const ColumnData &data : m_data) {
