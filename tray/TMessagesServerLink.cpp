@@ -10,8 +10,8 @@
 #include "platform/net/TcpClient.h"
 #include "platform/net/ThreadComponent.h"
 #include "platform/os/Power.h"
-#include "tray/link/LinkLogLines.h"
-#include "tray/link/TelegramRule.h"
+#include "serverlink/LinkLogLines.h"
+#include "serverlink/TelegramRule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +68,7 @@ void TMessages::connectLinkHandlers()
 
 void TMessages::createReader()
 {
-    TcpThread = new ThreadComponent([this](ThreadComponent &reader) { TCPThreadRun(reader); }, this);
+    TcpThread = std::make_unique<ThreadComponent>([this](ThreadComponent &reader) { TCPThreadRun(reader); });
     TcpThread->setObjectName(u"TcpThread"_s);
 }
 
@@ -77,8 +77,7 @@ void TMessages::freeReader()
     if (!TcpThread)
         return;
     TcpThread->Stop();
-    delete TcpThread;
-    TcpThread = nullptr;
+    TcpThread.reset();
 }
 
 // ---- Connection ----------------------------------------------------------------------------
