@@ -23,11 +23,14 @@ public:
     static constexpr Key kAddress{u"SDAction", u"Address"};
     static constexpr Key kFunction{u"SDAction", u"Function"};
 
+    // The server's port without settings, and for a port field that holds no number.
+    static constexpr quint16 kDefaultPort = 10001;
+
     // The values, with the defaults of a program without settings.
     struct Values
     {
         QString host = QStringLiteral("192.168.1.151");
-        QString port = QStringLiteral("10001");
+        QString port = QString::number(kDefaultPort);
         int group = 15;
         int address = 250;
         QString function = QStringLiteral("Reset");

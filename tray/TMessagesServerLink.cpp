@@ -25,7 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint16_t kFallbackPort = 10001;
 // The reader waits for data without a time limit: data, a stop or the end of the link wake it.
 constexpr int kWaitWithoutLimit = -1;
 // A full chunk of the link still waiting after a batch was handled: the reader is behind.
@@ -46,7 +45,7 @@ std::uint16_t portFromText(const QString &text)
     } catch (const ConvertError &) {
         // Letters or an empty field: the fallback below.
     }
-    return kFallbackPort;
+    return MessagesSettings::kDefaultPort;
 }
 
 } // namespace
