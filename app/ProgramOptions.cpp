@@ -1,5 +1,7 @@
 #include "app/ProgramOptions.h"
 
+#include "platform/core/ProgramVersion.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTextStream>
@@ -55,7 +57,7 @@ std::optional<int> handle(const QStringList &arguments)
         return 0;
     }
     if (parser.isSet(version)) {
-        print(stdout, u"NXSXEServerMessages 3.0.2\n"_s);
+        print(stdout, u"NXSXEServerMessages %1\n"_s.arg(programVersion()));
         return 0;
     }
     return std::nullopt;

@@ -20,7 +20,7 @@
 #include "tray/TAbout.h"
 #include "tray/TMessages.h"
 #include "update/MakerSite.h"
-#include "update/TUpdateCheckVCL.h"
+#include "updateform/TUpdateCheckVCL.h"
 
 #include <QApplication>
 #include <QDBusConnection>

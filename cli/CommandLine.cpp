@@ -8,6 +8,7 @@
 #include "cli/PullCommand.h"
 #include "cli/PushCommand.h"
 #include "cli/ShowCommand.h"
+#include "platform/core/ProgramVersion.h"
 
 #include <QCommandLineParser>
 
@@ -97,7 +98,7 @@ int CommandLine::run(const QStringList &arguments)
         return usage(parser.errorText());
     QStringList positional = parser.positionalArguments();
     if (parser.isSet(versionOption)) {
-        m_out << u"nxproject %1\n"_s.arg(QStringLiteral(NX_VERSION));
+        m_out << u"nxproject %1\n"_s.arg(programVersion());
         m_out.flush();
         return 0;
     }

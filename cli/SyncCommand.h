@@ -21,7 +21,7 @@ public:
     int run(const QCommandLineParser &parser, const QStringList &arguments) override;
 
 protected:
-    // "pulling" or "pushing", for messages.
+    // "pull" or "push": the first word of the summary and of the failure message.
     virtual QString doing() const = 0;
     // What can be checked before connecting; throws when the transfer cannot go ahead.
     virtual void check(const QString &localDir, const QString &projectId) const = 0;

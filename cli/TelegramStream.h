@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Error.h"
-#include "tray/link/Telegram.h"
+#include "serverlink/Telegram.h"
 
 #include <QObject>
 #include <QString>

@@ -6,6 +6,7 @@
 #include "project/rules/RuleError.h"
 #include "project/sync/FileNames.h"
 #include "tables/ClientTable.h"
+#include "tables/FieldNames.h"
 #include "tables/TableError.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ ClientTable *ProjectFolder::tableOf(const TDataModuleNXS &module, const QString 
         return nullptr;
     const QString tableName = u"cds"_s + fileName.chopped(4);
     for (const TableLayout &layout : TableLayouts::all()) {
-        if (layout.name.compare(tableName, Qt::CaseInsensitive) == 0)
+        if (FieldNames::same(layout.name, tableName))
             return module.table(layout.name);
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppLocations.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/Error.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Logger.h"
 #include "project/errorlog/ErrorListLog.h"
@@ -182,12 +183,12 @@ void TDataModuleNXS::createTables()
     for (const TableMember &m : kTableMembers) {
         this->*m.member = m_tables.value(QString::fromUtf16(m.name));
         if (!(this->*m.member))
-            throw std::logic_error("no layout for the table " + QString::fromUtf16(m.name).toStdString());
+            throw Error(u"no layout for the table "_s + QString::fromUtf16(m.name));
     }
     for (const LinkMember &m : kLinkMembers) {
         this->*m.member = links.value(QString::fromUtf16(m.name));
         if (!(this->*m.member))
-            throw std::logic_error("no table is presented by " + QString::fromUtf16(m.name).toStdString());
+            throw Error(u"no table is presented by "_s + QString::fromUtf16(m.name));
     }
 }
 

@@ -1,7 +1,8 @@
 #include "remote/FrameStream.h"
 
-#include "remote/EventWait.h"
 #include "remote/Protocol.h"
+
+#include "platform/core/EventWait.h"
 
 #include <QTcpSocket>
 

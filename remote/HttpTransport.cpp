@@ -1,6 +1,5 @@
 #include "remote/HttpTransport.h"
 
-#include "remote/EventWait.h"
 #include "remote/HttpBody.h"
 #include "remote/JsonByteStream.h"
 #include "remote/Protocol.h"
@@ -8,6 +7,7 @@
 #include "remote/SocketWait.h"
 #include "remote/TransportError.h"
 
+#include "platform/core/EventWait.h"
 #include "platform/core/Logger.h"
 
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "remote/SocketWait.h"
 
-#include "remote/EventWait.h"
+#include "platform/core/EventWait.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,11 @@
 #include "remote/TcpTransport.h"
 
-#include "remote/EventWait.h"
 #include "remote/FrameStream.h"
 #include "remote/Protocol.h"
 #include "remote/ServerError.h"
 #include "remote/TransportError.h"
+
+#include "platform/core/EventWait.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ ninja-build pkg-config clang-format-14
+    cmake g++ ninja-build pkg-config clang-format-14 clang-tidy-14
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev
     libpugixml-dev
     qt6-translations-l10n libxcb1-dev dpkg-dev

@@ -2,7 +2,8 @@
 # Builds and runs every test:
 #  1. checks that every source is formatted;
 #  2. the whole program and its tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-#  3. the widget-free libraries alone (no widgets may creep in) with their tests under ThreadSanitizer.
+#  3. the checks of .clang-tidy over the platform, server link and remote-method libraries;
+#  4. the widget-free libraries alone (no widgets may creep in) with their tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -29,6 +30,9 @@ scripts/format.sh --check
 echo "== Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNX_SANITIZE=address,undefined "${launcher[@]}" >/dev/null
 cmake --build build/asan -j"$jobs"
+
+echo "== clang-tidy"
+scripts/tidy.sh build/asan
 
 echo "== Build the widget-free libraries alone with ThreadSanitizer"
 cmake -S . -B build/tsan-core -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNX_BUILD_GUI=OFF -DNX_SANITIZE=thread "${launcher[@]}" >/dev/null

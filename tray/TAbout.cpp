@@ -4,6 +4,7 @@
 #include "desktop/ClickableLabel.h"
 #include "desktop/Pictures.h"
 #include "desktop/UiFont.h"
+#include "platform/core/ProgramVersion.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -64,7 +65,7 @@ TAbout::TAbout(MakerSite site, Shell &shell, Dialogs &dialogs, QWidget *parent)
 void TAbout::FormCreate()
 {
     ProductName->setText(u"Norvex ServerMessages"_s);
-    Version->setText(u"3.0.2"_s);
+    Version->setText(programVersion());
     Release->setText(u"02/03/2016"_s);
     for (QLabel *l : {ProductName, Version, Release})
         l->adjustSize();

@@ -7,12 +7,15 @@
 #include "desktop/TrayIcon.h"
 #include "desktop/UpDown.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/EventWait.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Logger.h"
+#include "platform/core/ProgramVersion.h"
 #include "platform/core/Timer.h"
-#include "platform/core/UnreadableFile.h"
 #include "platform/net/TcpClient.h"
+#include "platform/net/ThreadComponent.h"
 #include "platform/os/Shell.h"
+#include "tray/MessagesSettings.h"
 #include "tray/TAbout.h"
 #include "tray/WriteFailureNotice.h"
 #include "update/UpdateCheck.h"
@@ -21,8 +24,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -38,7 +39,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kSettingsFile = u"NXMessages.ini"_s;
-const QString kCaption = u"Norvex ServerMessages  v3.0.2"_s;
+const QString kCaption = u"Norvex ServerMessages  v"_s + programVersion();
 const QString kApplication = u"NXSXEServerMessages"_s;
 constexpr int kLocalRelease = 2;
 const QString kHelpPage = u"/SrvMsgManualNL/Introductie.html"_s;
@@ -139,7 +140,7 @@ void TMessages::FormCreate()
     imgUpdateNOK->hide();
     imgUpdateOK->hide();
     panCall->setGeometry(0, 0, frameGeometry().width() - 10, frameGeometry().height());
-    QCoreApplication::processEvents();
+    EventWait::servePending();
     AutoClose = false;
     loadSettings();
     ReconnectVar = ServerLinkWatchdog::kPreset;
@@ -320,55 +321,35 @@ void TMessages::loadSettings()
     LoadIni = true;
     const auto done = qScopeGuard([this] { LoadIni = false; });
     // A file that is there but cannot be read is no missing file: the user hears of it once, and
-    // the program runs on the defaults, as it would without one. Such a file is not opened at all
-    // (a pipe would keep the start waiting), and the reader itself refuses what turns out not to
-    // be a regular file of a sane size.
-    std::optional<QString> unreadable = UnreadableFile::reason(settingsPath());
-    IniFile ini = unreadable ? IniFile::unread(settingsPath()) : IniFile(settingsPath());
-    if (!unreadable) {
-        try {
-            ini.read();
-        } catch (const IniReadError &error) {
-            unreadable = error.reason();
-            ini = IniFile::unread(settingsPath());
-        }
-    }
-    if (unreadable) {
+    // the program runs on the defaults, as it would without one.
+    const MessagesSettings::Loaded loaded = MessagesSettings(settingsPath()).load();
+    if (loaded.unreadable) {
         Logger::Send(u"Cannot read the settings file %1: %2. The program runs on its defaults."_s.arg(
-            settingsPath(), *unreadable));
+            settingsPath(), *loaded.unreadable));
         TrayIcon1->showNotice(
             u"De instellingen in %1 kunnen niet gelezen worden (%2). "
-            u"Het programma werkt met de standaardinstellingen."_s.arg(settingsPath(), *unreadable));
+            u"Het programma werkt met de standaardinstellingen."_s.arg(settingsPath(), *loaded.unreadable));
     }
-    edHost->setText(ini.readString(u"Server"_s, u"Host"_s, u"192.168.1.151"_s));
-    edPort->setText(ini.readString(u"Server"_s, u"Port"_s, u"10001"_s));
-    udSDActGr->setPosition(ini.readInteger(u"SDAction"_s, u"Group"_s, 15));
-    udSDActAd->setPosition(ini.readInteger(u"SDAction"_s, u"Address"_s, 250));
-    cbbFunct->setEditText(ini.readString(u"SDAction"_s, u"Function"_s, u"Reset"_s));
-    AccessCode = ini.readString(u"Server"_s, u"Access"_s, u"6583"_s);
+    const MessagesSettings::Values &values = loaded.values;
+    edHost->setText(values.host);
+    edPort->setText(values.port);
+    udSDActGr->setPosition(values.group);
+    udSDActAd->setPosition(values.address);
+    cbbFunct->setEditText(values.function);
+    AccessCode = values.access;
 }
 
-void TMessages::saveSetting(const QString &section, const QString &key, const QString &text)
+void TMessages::saveSetting(MessagesSettings::Key key, const QString &text)
 {
     if (LoadIni)
         return;
-    writeSetting(section, key, text);
+    writeSetting(key.section.toString(), key.name.toString(), text);
 }
 
-// The file holds the access code: the first write creates it readable by its owner only, and
-// later writes keep the mode it has.
 void TMessages::writeSetting(const QString &section, const QString &key, const QString &text, bool sayAtOnce)
 {
-    const QString path = settingsPath();
-    if (!QFileInfo::exists(path)) {
-        QFile file(path);
-        // A file that cannot be made here is reported by the write below.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            file.close();
-    }
     try {
-        IniFile(path).writeString(section, key, text);
+        MessagesSettings(settingsPath()).write(section, key, text);
         m_writeFailure->succeeded();
     } catch (const IniWriteError &error) {
         Logger::Send(error.message());
@@ -386,29 +367,29 @@ bool TMessages::settingsUnlocked() const
 
 void TMessages::edHostChange()
 {
-    saveSetting(u"Server"_s, u"Host"_s, edHost->text());
+    saveSetting(MessagesSettings::kHost, edHost->text());
 }
 
 void TMessages::edPortChange()
 {
-    saveSetting(u"Server"_s, u"Port"_s, edPort->text());
+    saveSetting(MessagesSettings::kPort, edPort->text());
 }
 
 void TMessages::edActGrChange()
 {
-    saveSetting(u"SDAction"_s, u"Group"_s, edActGr->text());
+    saveSetting(MessagesSettings::kGroup, edActGr->text());
 }
 
 void TMessages::edActAdChange()
 {
-    saveSetting(u"SDAction"_s, u"Address"_s, edActAd->text());
+    saveSetting(MessagesSettings::kAddress, edActAd->text());
 }
 
 void TMessages::cbbFunctChange()
 {
     if (LoadIni)
         return;
-    saveSetting(u"SDAction"_s, u"Function"_s, cbbFunct->currentText());
+    saveSetting(MessagesSettings::kFunction, cbbFunct->currentText());
     ActionFunction = cbbFunct->currentText() == u"Set"_s ? 0x30 : 0x10;
 }
 
@@ -437,7 +418,8 @@ void TMessages::btnNewCodeClick()
     if (LoadIni || edNewCode->text().isEmpty())
         return;
     const auto done = qScopeGuard([this] { gbNewCode->hide(); });
-    writeSetting(u"Server"_s, u"Access"_s, edNewCode->text(), true);
+    writeSetting(MessagesSettings::kAccess.section.toString(), MessagesSettings::kAccess.name.toString(),
+                 edNewCode->text(), true);
 }
 
 // ---- Event list, update indicator and links ------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "tray/link/ServerLinkWatchdog.h"
-#include "tray/link/Telegram.h"
-#include "tray/link/TelegramAssembler.h"
+#include "serverlink/ServerLinkWatchdog.h"
+#include "serverlink/Telegram.h"
+#include "serverlink/TelegramAssembler.h"
+#include "tray/MessagesSettings.h"
 #include "update/MakerSite.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ClickableLabel;
@@ -140,9 +142,11 @@ public:
     Timer *tiUpdate;
 
     TcpClient *TCPClient;
-    ThreadComponent *TcpThread = nullptr; // the telegram reader; exists from creation until the window closes
+    std::unique_ptr<ThreadComponent>
+        TcpThread; // the telegram reader; exists from creation until the window closes
 
-    // Run-time state.
+    // Run-time state. Lsb and Msb are the bytes of the telegram being handled, written on the
+    // main thread only: the reader hands each batch over by value (handleTelegrams).
     std::uint8_t Lsb = 0;
     std::uint8_t Msb = 0;
     int ActionFunction = 0;
@@ -230,7 +234,7 @@ private:
     void FormClose();
 
     void loadSettings();
-    void saveSetting(const QString &section, const QString &key, const QString &text);
+    void saveSetting(MessagesSettings::Key key, const QString &text);
 
     void showUpdateOutcome();
     void updateCheckEnded();

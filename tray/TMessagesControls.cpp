@@ -113,8 +113,9 @@ void TMessages::createControls()
     cbAutoConnection->setChecked(true);
     lblReconnect = label(u"lblReconnect"_s, u"0"_s, gbServerConnection, 200, 113);
     lblReconnect->setAccessibleName(u"Teller tot de volgende verbindingspoging"_s);
-    // The counter runs up to 181: room for three digits, or 10 to 199 would be cut off.
-    lblReconnect->setMinimumWidth(lblReconnect->fontMetrics().horizontalAdvance(u"888"_s));
+    // Room for as many digits as the highest count has, or the wider counts would be cut off.
+    const QString widestCount(QString::number(ServerLinkWatchdog::kSilentTicksBeforeReopen).size(), u'8');
+    lblReconnect->setMinimumWidth(lblReconnect->fontMetrics().horizontalAdvance(widestCount));
     lblReconnect->adjustSize();
     topLayout->addWidget(gbServerConnection);
 
@@ -305,9 +306,9 @@ void TMessages::createTimers()
         t->setEnabled(on);
         return t;
     };
-    TCPTimer = timer(u"TCPTimer"_s, 200, false);
-    TimerReconnect = timer(u"TimerReconnect"_s, 1000, true);
+    TCPTimer = timer(u"TCPTimer"_s, ServerLinkWatchdog::kLinkCheckMs, false);
+    TimerReconnect = timer(u"TimerReconnect"_s, ServerLinkWatchdog::kTickMs, true);
     HideTimer = timer(u"HideTimer"_s, 5000, true);
-    BalloonTimer = timer(u"BalloonTimer"_s, 2000, false);
+    BalloonTimer = timer(u"BalloonTimer"_s, ServerLinkWatchdog::kBalloonDelayMs, false);
     tiUpdate = timer(u"tiUpdate"_s, 5000, false);
 }

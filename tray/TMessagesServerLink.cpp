@@ -10,8 +10,8 @@
 #include "platform/net/TcpClient.h"
 #include "platform/net/ThreadComponent.h"
 #include "platform/os/Power.h"
-#include "tray/link/LinkLogLines.h"
-#include "tray/link/TelegramRule.h"
+#include "serverlink/LinkLogLines.h"
+#include "serverlink/TelegramRule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint16_t kFallbackPort = 10001;
 // The reader waits for data without a time limit: data, a stop or the end of the link wake it.
 constexpr int kWaitWithoutLimit = -1;
 // A full chunk of the link still waiting after a batch was handled: the reader is behind.
@@ -46,7 +45,7 @@ std::uint16_t portFromText(const QString &text)
     } catch (const ConvertError &) {
         // Letters or an empty field: the fallback below.
     }
-    return kFallbackPort;
+    return MessagesSettings::kDefaultPort;
 }
 
 } // namespace
@@ -68,7 +67,7 @@ void TMessages::connectLinkHandlers()
 
 void TMessages::createReader()
 {
-    TcpThread = new ThreadComponent([this](ThreadComponent &reader) { TCPThreadRun(reader); }, this);
+    TcpThread = std::make_unique<ThreadComponent>([this](ThreadComponent &reader) { TCPThreadRun(reader); });
     TcpThread->setObjectName(u"TcpThread"_s);
 }
 
@@ -77,8 +76,7 @@ void TMessages::freeReader()
     if (!TcpThread)
         return;
     TcpThread->Stop();
-    delete TcpThread;
-    TcpThread = nullptr;
+    TcpThread.reset();
 }
 
 // ---- Connection ----------------------------------------------------------------------------

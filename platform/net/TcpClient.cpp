@@ -1,8 +1,8 @@
 #include "platform/net/TcpClient.h"
 
+#include "platform/core/EventWait.h"
 #include "platform/net/WakeSignal.h"
 
-#include <QEventLoop>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 
@@ -241,16 +241,14 @@ void TcpClient::Connect()
     m_attempt = attempt;
     const auto done = qScopeGuard([this] { m_attempt.reset(); });
 
-    QEventLoop loop;
     QSocketNotifier attemptEnded(attempt->done.fd(), QSocketNotifier::Read);
-    connect(&attemptEnded, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
     std::thread helper([attempt, host = m_host.toStdString(), port = m_port] {
         attempt->run(host, port);
         attempt->finished = true;
         attempt->done.raise();
     });
-    loop.exec();
-    // The loop ends before the attempt only when the application quits; the attempt is then given up.
+    EventWait::untilActivated(attemptEnded);
+    // The wait ends before the attempt only when the application quits; the attempt is then given up.
     const bool quitting = !attempt->finished;
     attempt->abandon.raise();
     helper.join();

@@ -6,7 +6,8 @@
 // local disk they live under these names. A number outside a group's range gives "".
 namespace FileNames {
 
-// The project's own files, 0..33: "ProjSett.ini", then the project tables' data packets.
+// The project's own files, 0..33: "ProjSett.ini", then the project tables' data packets. The
+// counts below are the sizes of the groups, which the sync loops run over.
 QString ProjectFileName(int Nr);
 // The files of one mobile-app configuration, 0..5.
 QString MobielFileName(int Nr);

@@ -71,7 +71,7 @@ void ProjectDownload::projectFiles(TServerMethods1Client &proxy, IniFile &versio
 {
     QList<std::pair<QString, QString>> fetched;
     try {
-        for (qint32 nr = 0; nr <= 33; ++nr) {
+        for (qint32 nr = 0; nr < FileNames::kProjectFileCount; ++nr) {
             const QString name = FileNames::ProjectFileName(nr);
             const qint32 local = versions.readInteger(u"version"_s, name, -1);
             const qint32 server = proxy.FileVersion(ProjectID, nr);
@@ -117,7 +117,7 @@ void ProjectDownload::configurations(TServerMethods1Client &proxy, IniFile &vers
     m_serverKnowsProject = true;
     ConfigurationNames names(what + u" name"_s);
     makeDir(m_projectDir + u'/' + group);
-    const qint32 files = touch ? 16 : 6;
+    const qint32 files = touch ? FileNames::kTouchFileCount : FileNames::kMobielFileCount;
     for (qint32 nr = 0; nr < count; ++nr) {
         if (touch)
             proxy.GetTouchNaamVersie(ProjectID, nr, Naam, Versie);
@@ -140,7 +140,7 @@ void ProjectDownload::configurations(TServerMethods1Client &proxy, IniFile &vers
 
 void ProjectDownload::serverData(TServerMethods1Client &proxy, const QString &ProjectID, qint32 &Versie)
 {
-    for (qint32 nr = 0; nr <= 1; ++nr) {
+    for (qint32 nr = 0; nr < FileNames::kServerDataFileCount; ++nr) {
         proxy.GetServerDataNaamVersie(ProjectID, nr, Versie);
         remote::StreamPtr stream = proxy.GetFileServerData(ProjectID, nr);
         if (stream) {

@@ -48,7 +48,7 @@ void ProjectUpload::run(const QString &ProjectID)
 
 void ProjectUpload::projectFiles(TServerMethods1Client &proxy, IniFile &versions, const QString &ProjectID)
 {
-    for (qint32 nr = 0; nr <= 33; ++nr) {
+    for (qint32 nr = 0; nr < FileNames::kProjectFileCount; ++nr) {
         const QString name = FileNames::ProjectFileName(nr);
         if (!QFileInfo(m_projectDir + u'/' + name).isFile())
             continue;
@@ -64,7 +64,7 @@ void ProjectUpload::configurations(TServerMethods1Client &proxy, IniFile &versio
     const QStringList folders = configurationFolders(touch);
     ConfigurationNames names(touch ? u"touch-screen configuration name"_s
                                    : u"mobile-app configuration name"_s);
-    const qint32 files = touch ? 16 : 6;
+    const qint32 files = touch ? FileNames::kTouchFileCount : FileNames::kMobielFileCount;
     for (qint32 position = 0; position < folders.size(); ++position) {
         QString Naam = folders[position];
         for (qint32 fileNr = 0; fileNr < files; ++fileNr) {

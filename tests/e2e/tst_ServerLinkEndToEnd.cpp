@@ -1,9 +1,9 @@
 // The real program in a temporary program folder against the simulated Norvex server, with a
 // fake logind on a private bus standing in for the system bus.
+#include "serverlink/LinkLogLines.h"
 #include "tests/support/FakeLogind.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/PrivateBus.h"
-#include "tray/link/LinkLogLines.h"
 
 #include <QProcessEnvironment>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The real program against a hostile simulated server: a stray byte before ordinary telegrams and a
 // flood of telegrams. A fake logind on a private bus stands in for the system bus, so a power-off
 // could only ever be recorded.
+#include "serverlink/LinkLogLines.h"
 #include "tests/support/FakeLogind.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/PrivateBus.h"
-#include "tray/link/LinkLogLines.h"
 
 #include <QFile>
 #include <QProcessEnvironment>

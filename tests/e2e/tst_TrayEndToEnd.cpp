@@ -1,9 +1,9 @@
 // The real program as a desktop sees it: its tray item and balloons on the session bus, while it
 // talks to the simulated Norvex server and the simulated maker's web server.
+#include "serverlink/LinkLogLines.h"
 #include "tests/support/XcbSession.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/FakeDesktop.h"
-#include "tray/link/LinkLogLines.h"
 
 #include <QProcessEnvironment>
 #include <QTest>

@@ -118,7 +118,7 @@ void TestMessages::startsWithTheDesignedStateAndSplash()
     QVERIFY(w.HideTimer->isEnabled());
     QVERIFY(w.TimerReconnect->isEnabled());
     QVERIFY(!w.TCPTimer->isEnabled());
-    QCOMPARE(w.ReconnectVar, 175);
+    QCOMPARE(w.ReconnectVar, ServerLinkWatchdog::kPreset);
     QVERIFY(w.panCall->isVisible());
     QCOMPARE(w.panCall->geometry().topLeft(), QPoint(0, 0));
     QCOMPARE(w.frameGeometry().height(), 400);

@@ -4,6 +4,8 @@
 #include "platform/core/Timer.h"
 #include "platform/net/TcpClient.h"
 #include "platform/net/ThreadComponent.h"
+#include "serverlink/LinkLogLines.h"
+#include "serverlink/Telegram.h"
 #include "tests/support/FakePower.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/TelegramMatchCases.h"
@@ -13,8 +15,6 @@
 #include "tools/testkit/FakeTrayHost.h"
 #include "tools/testkit/TempProgramDir.h"
 #include "tray/TMessages.h"
-#include "tray/link/LinkLogLines.h"
-#include "tray/link/Telegram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -176,11 +176,11 @@ bool TestServerLink::shownDisconnected() const
 
 void TestServerLink::firstAttemptOnTheSixthTick()
 {
-    QCOMPARE(m_window->ReconnectVar, 175);
+    QCOMPARE(m_window->ReconnectVar, ServerLinkWatchdog::kPreset);
     QVERIFY(m_window->TimerReconnect->isEnabled());
     QCOMPARE(m_window->TrayIcon1->hint(), u"Norvex Server wait for connection"_s);
-    tick(5);
-    QCOMPARE(m_window->lblReconnect->text(), u"180"_s);
+    tick(ServerLinkWatchdog::kTicksAfterLoss - 1);
+    QCOMPARE(m_window->lblReconnect->text(), QString::number(ServerLinkWatchdog::kThreshold));
     QCOMPARE(connectAttempts(), 0);
     QVERIFY(m_window->imgConnected->isHidden() && m_window->imgDisconnected->isHidden());
 
@@ -203,16 +203,16 @@ void TestServerLink::failedAttemptShowsDisconnectedAndRetries181TicksLater()
     probe.close();
     createWindow(u"127.0.0.1"_s, closedPort);
 
-    tick(6);
+    tick(ServerLinkWatchdog::kTicksAfterLoss);
     QCOMPARE(connectAttempts(), 1);
     QVERIFY(shownDisconnected());
     QCOMPARE(m_window->ReconnectVar, 0);
     QVERIFY(m_dialogs.messages.isEmpty() && m_dialogs.errors.isEmpty());
     QCOMPARE(m_window->BalloonTimer->isEnabled(), true);
 
-    tick(180);
+    tick(ServerLinkWatchdog::kThreshold);
     QCOMPARE(connectAttempts(), 1);
-    QCOMPARE(m_window->lblReconnect->text(), u"180"_s);
+    QCOMPARE(m_window->lblReconnect->text(), QString::number(ServerLinkWatchdog::kThreshold));
     tick(1);
     QCOMPARE(connectAttempts(), 2);
     QCOMPARE(m_window->ReconnectVar, 0);
@@ -228,9 +228,9 @@ void TestServerLink::serverCloseIsNoticedByTheLinkCheckAndReconnectedSixTicksLat
     QTRY_VERIFY(!m_window->TCPClient->Connected());
     m_window->TCPTimerTimer();
     QVERIFY(shownDisconnected());
-    QCOMPARE(m_window->ReconnectVar, 175);
+    QCOMPARE(m_window->ReconnectVar, ServerLinkWatchdog::kPreset);
 
-    tick(5);
+    tick(ServerLinkWatchdog::kTicksAfterLoss - 1);
     QVERIFY(!m_window->ConnectionStatus);
     tick(1);
     QVERIFY(shownConnected());
@@ -242,7 +242,7 @@ void TestServerLink::silentLinkIsReopenedAfter181Ticks()
     connectNow();
     m_window->ReconnectVar = 0;
     m_window->lbEvents->clear();
-    tick(180);
+    tick(ServerLinkWatchdog::kThreshold);
     QVERIFY(shownConnected());
     QCOMPARE(m_window->lbEvents->count(), 0);
     QCOMPARE(m_serverClientsSeen, 1);
@@ -278,7 +278,7 @@ void TestServerLink::manualDisconnectLeavesTheCounterRunning()
     QTRY_COMPARE(m_server->clientCount(), 0);
     tick(1);
     QCOMPARE(m_window->ReconnectVar, 11);
-    m_window->ReconnectVar = 179;
+    m_window->ReconnectVar = ServerLinkWatchdog::kThreshold - 1;
     tick(1);
     QVERIFY(!m_window->ConnectionStatus);
     tick(1);
@@ -289,12 +289,12 @@ void TestServerLink::untickedAutomaticConnectionStopsCounting()
 {
     m_window->cbAutoConnection->setChecked(false);
     tick(20);
-    QCOMPARE(m_window->ReconnectVar, 175);
+    QCOMPARE(m_window->ReconnectVar, ServerLinkWatchdog::kPreset);
     QCOMPARE(m_window->lblReconnect->text(), u"0"_s);
     QCOMPARE(connectAttempts(), 0);
     m_window->cbAutoConnection->setChecked(true);
     tick(1);
-    QCOMPARE(m_window->lblReconnect->text(), u"176"_s);
+    QCOMPARE(m_window->lblReconnect->text(), QString::number(ServerLinkWatchdog::kPreset + 1));
 }
 
 void TestServerLink::portOfLettersUsesPort10001()
@@ -316,7 +316,7 @@ void TestServerLink::emptyHostTriesNothing()
     QCOMPARE(m_server->clientCount(), 0);
 
     // The watchdog's own close still shows the disconnected state.
-    tick(6);
+    tick(ServerLinkWatchdog::kTicksAfterLoss);
     QCOMPARE(connectAttempts(), 0);
     QVERIFY(shownDisconnected());
 }
@@ -441,7 +441,7 @@ void TestServerLink::resumeWithTheServerAwayTriesAgainSixTicksLater()
     m_server->refuseFor(60000);
     m_window->resumedFromSleep();
     QVERIFY(shownDisconnected());
-    QCOMPARE(m_window->ReconnectVar, 175);
+    QCOMPARE(m_window->ReconnectVar, ServerLinkWatchdog::kPreset);
 }
 
 void TestServerLink::resumeWithAutomaticConnectionOffOnlyCloses()
@@ -466,7 +466,7 @@ void TestServerLink::networkComingUpTriesADownLinkAtOnce_data()
     QTest::addColumn<int>("counter");
     QTest::newRow("link down: tried at once") << false << true << false << true << 1 << 0;
     QTest::newRow("link down, server away: next try six ticks later")
-        << false << true << true << false << 0 << 175;
+        << false << true << true << false << 0 << ServerLinkWatchdog::kPreset;
     QTest::newRow("link up: left alone") << true << true << false << true << 1 << 50;
     QTest::newRow("automatic connection off: left alone") << false << false << false << false << 0 << 50;
 }
@@ -517,7 +517,7 @@ void TestServerLink::closingTheWindowClosesTheLinkAndFreesTheReader()
     connectNow();
     m_dialogs.answers = {true};
     QVERIFY(m_window->close());
-    QCOMPARE(m_window->TcpThread, nullptr);
+    QCOMPARE(m_window->TcpThread.get(), nullptr);
     QVERIFY(!m_window->ConnectionStatus);
     QTRY_COMPARE(m_server->clientCount(), 0);
 }

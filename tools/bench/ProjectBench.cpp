@@ -10,6 +10,7 @@
 #include "project/sync/FileNames.h"
 #include "project/vocabulary/MemberTypes.h"
 #include "tables/ClientTable.h"
+#include "tables/FieldNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ const TableLayout *layoutOfFile(const QString &fileName)
 {
     const QString tableName = u"cds"_s + fileName.chopped(4);
     for (const TableLayout &layout : TableLayouts::all()) {
-        if (layout.name.compare(tableName, Qt::CaseInsensitive) == 0)
+        if (FieldNames::same(layout.name, tableName))
             return &layout;
     }
     return nullptr;

@@ -4,12 +4,12 @@
 // ever powered off.
 #include "platform/net/TcpClient.h"
 #include "platform/os/Power.h"
+#include "serverlink/Telegram.h"
 #include "tools/norvex-sim/TelegramServer.h"
 #include "tools/testkit/FakeDialogs.h"
 #include "tools/testkit/FakeShell.h"
 #include "tools/testkit/FakeTrayHost.h"
 #include "tray/TMessages.h"
-#include "tray/link/Telegram.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,11 +5,11 @@
 // Both program runs talk only to the simulated server on loopback; the system bus is an address that leads
 // nowhere, so nothing can be powered off.
 // Usage: bench-idle-tray [seconds] [--threads]   (seconds default 60; --threads lists every thread)
+#include "serverlink/LinkLogLines.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/FakeDesktop.h"
 #include "tools/testkit/PrivateBus.h"
 #include "tools/testkit/VirtualDisplay.h"
-#include "tray/link/LinkLogLines.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,9 +3,9 @@
 #include "platform/core/Error.h"
 #include "project/layouts/TableBuilder.h"
 #include "project/layouts/TableLayouts.h"
+#include "serverlink/Telegram.h"
 #include "tables/ClientTable.h"
 #include "tools/norvex-sim/TelegramServer.h"
-#include "tray/link/Telegram.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/IniFile.h"
+#include "project/sync/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +129,7 @@ void ProjectStore::storeConfigurationFile(const QString &project, Group group, c
 int ProjectStore::serverDataCount(const QString &project) const
 {
     int count = 0;
-    for (int nr = 0; nr <= 1; ++nr)
+    for (int nr = 0; nr < FileNames::kServerDataFileCount; ++nr)
         count += serverDataFile(project, nr) ? 1 : 0;
     return count;
 }

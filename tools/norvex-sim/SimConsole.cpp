@@ -1,11 +1,11 @@
 #include "tools/norvex-sim/SimConsole.h"
 
 #include "platform/core/Error.h"
+#include "serverlink/Telegram.h"
 #include "tools/norvex-sim/BusPlayer.h"
 #include "tools/norvex-sim/ReleaseServer.h"
 #include "tools/norvex-sim/RemoteFaults.h"
 #include "tools/norvex-sim/TelegramServer.h"
-#include "tray/link/Telegram.h"
 
 using namespace Qt::StringLiterals;
 

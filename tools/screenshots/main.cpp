@@ -15,7 +15,7 @@
 #include "tools/testkit/FakeTrayHost.h"
 #include "tray/BusMonitorWindow.h"
 #include "tray/TMessages.h"
-#include "update/TUpdateCheckVCL.h"
+#include "updateform/TUpdateCheckVCL.h"
 
 #include <QApplication>
 #include <QDir>

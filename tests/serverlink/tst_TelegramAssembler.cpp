@@ -1,4 +1,4 @@
-#include "tray/link/TelegramAssembler.h"
+#include "serverlink/TelegramAssembler.h"
 
 #include <QStringList>
 #include <QTest>

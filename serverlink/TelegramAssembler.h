@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tray/link/Telegram.h"
+#include "serverlink/Telegram.h"
 
 #include <QByteArrayView>
 

@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-#include <atomic>
-
 class Dialogs;
 class QFrame;
 class QGroupBox;
@@ -27,12 +25,13 @@ public:
                     QWidget *parent = nullptr);
 
     void Check4Update(const QString &CurrentAppName, int CurrentAppRel) override;
-    bool updateReady() const override { return UpdateReady.load(); }
+    bool updateReady() const override { return UpdateReady; }
     Outcome outcome() const override { return m_outcome; }
     void StartTheDownload() override;
 
-    // Written when a check completes, read by the main window at any time.
-    std::atomic<bool> UpdateReady{false};
+    // Written when a check completes, read by the main window: both on the main thread, where
+    // the release check reports.
+    bool UpdateReady = false;
     QString DownLoadFileWindows;
     QString DownLoadFileMac;
 
@@ -57,8 +56,8 @@ signals:
 
 private:
     void createControls();
-    void UpdateThreadDone(const ReleaseInfo &info);
-    void UpdateThreadFailed();
+    void UpdateCheckDone(const ReleaseInfo &info);
+    void UpdateCheckFailed();
 
     MakerSite m_site;
     Dialogs &m_dialogs;

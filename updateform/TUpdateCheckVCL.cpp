@@ -1,4 +1,4 @@
-#include "update/TUpdateCheckVCL.h"
+#include "updateform/TUpdateCheckVCL.h"
 
 #include "desktop/Dialogs.h"
 #include "desktop/Picture.h"
@@ -23,8 +23,8 @@ TUpdateCheckVCL::TUpdateCheckVCL(MakerSite site, QString programDir, Dialogs &di
 {
     setObjectName(u"UpdateCheckVCL"_s);
     createControls();
-    connect(&m_check, &ReleaseCheck::completed, this, &TUpdateCheckVCL::UpdateThreadDone);
-    connect(&m_check, &ReleaseCheck::failed, this, &TUpdateCheckVCL::UpdateThreadFailed);
+    connect(&m_check, &ReleaseCheck::completed, this, &TUpdateCheckVCL::UpdateCheckDone);
+    connect(&m_check, &ReleaseCheck::failed, this, &TUpdateCheckVCL::UpdateCheckFailed);
     UpdateReady = false;
 }
 
@@ -99,7 +99,7 @@ void TUpdateCheckVCL::Check4Update(const QString &CurrentAppName, int CurrentApp
     m_check.start(CurrentApp);
 }
 
-void TUpdateCheckVCL::UpdateThreadDone(const ReleaseInfo &info)
+void TUpdateCheckVCL::UpdateCheckDone(const ReleaseInfo &info)
 {
     RemoteRel = info.remoteRelease;
     DownLoadFileWindows = info.downloadWindows;
@@ -127,7 +127,7 @@ void TUpdateCheckVCL::UpdateThreadDone(const ReleaseInfo &info)
 }
 
 // The failure is no answer: UpdateReady and the texts keep what the last answered check said.
-void TUpdateCheckVCL::UpdateThreadFailed()
+void TUpdateCheckVCL::UpdateCheckFailed()
 {
     m_outcome = Outcome::Failed;
     emit checkEnded();

@@ -4,7 +4,7 @@
 #include "tools/testkit/TempProgramDir.h"
 
 #include "tools/norvex-sim/ReleaseServer.h"
-#include "update/TUpdateCheckVCL.h"
+#include "updateform/TUpdateCheckVCL.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,10 +1,10 @@
-#include "remote/EventWait.h"
+#include "platform/core/EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
-
-namespace remote {
 
 namespace {
 
@@ -35,4 +35,14 @@ bool EventWait::until(const std::function<bool()> &done, const std::function<qin
     return true;
 }
 
-} // namespace remote
+void EventWait::untilActivated(QSocketNotifier &notifier)
+{
+    QEventLoop loop;
+    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void EventWait::servePending()
+{
+    QCoreApplication::processEvents();
+}

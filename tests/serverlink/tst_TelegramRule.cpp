@@ -1,6 +1,6 @@
 #include "platform/core/Convert.h"
+#include "serverlink/TelegramRule.h"
 #include "tests/support/TelegramMatchCases.h"
-#include "tray/link/TelegramRule.h"
 
 #include <QTest>
 

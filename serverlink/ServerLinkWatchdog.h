@@ -6,14 +6,28 @@
 // What the server link decides on its own, apart from any window: the watchdog that reopens the
 // link, and whether a change of the link is worth a balloon.
 //
-// The watchdog counts the ticks of the one-second reconnect timer since the last telegram. Past
-// the threshold (181 silent ticks) the link is closed and opened anew. A lost link presets the
-// counter, so that the next attempt follows six ticks later instead of three minutes.
+// The watchdog counts the ticks of the one-second reconnect timer since the last telegram. On the
+// 181st silent tick the link is closed and opened anew. A lost link presets the counter, so that
+// the next attempt follows six ticks later instead of three minutes. Every timing of the link is
+// set here; the window makes its timers and sizes its counter label from these.
 class ServerLinkWatchdog
 {
 public:
-    static constexpr int kPreset = 175;
-    static constexpr int kThreshold = 180;
+    // The reconnect timer: one tick of the watchdog.
+    static constexpr int kTickMs = 1000;
+    // How often the window checks whether the link is still there.
+    static constexpr int kLinkCheckMs = 200;
+    // How long after a change of the link the balloon check looks at it.
+    static constexpr int kBalloonDelayMs = 2000;
+    // Silent ticks before the link is reopened: three minutes and a second.
+    static constexpr int kSilentTicksBeforeReopen = 181;
+    // Ticks from a lost link (or the start) to the next attempt: six seconds.
+    static constexpr int kTicksAfterLoss = 6;
+
+    // The highest count that still waits, as the counter label shows it.
+    static constexpr int kThreshold = kSilentTicksBeforeReopen - 1;
+    // The count a lost link and the start leave, kTicksAfterLoss ticks short of a reconnect.
+    static constexpr int kPreset = kSilentTicksBeforeReopen - kTicksAfterLoss;
 
     enum class Step
     {

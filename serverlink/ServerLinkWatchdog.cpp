@@ -1,4 +1,4 @@
-#include "tray/link/ServerLinkWatchdog.h"
+#include "serverlink/ServerLinkWatchdog.h"
 
 ServerLinkWatchdog::Step ServerLinkWatchdog::tick()
 {

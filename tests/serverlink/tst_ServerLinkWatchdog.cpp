@@ -1,4 +1,4 @@
-#include "tray/link/ServerLinkWatchdog.h"
+#include "serverlink/ServerLinkWatchdog.h"
 
 #include <QTest>
 
@@ -10,6 +10,7 @@ class TestServerLinkWatchdog : public QObject
 {
     Q_OBJECT
 private slots:
+    void timingsOfTheLink();
     void ticksUntilReconnect_data();
     void ticksUntilReconnect();
     void reconnectStartsTheCountAnew();
@@ -19,14 +20,29 @@ private slots:
     void balloonOnlyForAChangeSinceTheLastCheck();
 };
 
+// The one place the tests name the link's timings in figures; everything else uses the names.
+void TestServerLinkWatchdog::timingsOfTheLink()
+{
+    QCOMPARE(ServerLinkWatchdog::kTickMs, 1000);
+    QCOMPARE(ServerLinkWatchdog::kLinkCheckMs, 200);
+    QCOMPARE(ServerLinkWatchdog::kBalloonDelayMs, 2000);
+    QCOMPARE(ServerLinkWatchdog::kSilentTicksBeforeReopen, 181);
+    QCOMPARE(ServerLinkWatchdog::kTicksAfterLoss, 6);
+    QCOMPARE(ServerLinkWatchdog::kThreshold, 180);
+    QCOMPARE(ServerLinkWatchdog::kPreset, 175);
+}
+
 void TestServerLinkWatchdog::ticksUntilReconnect_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("ticks");
 
-    QTest::newRow("at creation: six ticks") << QStringLiteral("created") << 6;
-    QTest::newRow("after a lost link: six ticks") << QStringLiteral("lost") << 6;
-    QTest::newRow("after a telegram: 181 silent ticks") << QStringLiteral("telegram") << 181;
+    QTest::newRow("at creation: six ticks")
+        << QStringLiteral("created") << ServerLinkWatchdog::kTicksAfterLoss;
+    QTest::newRow("after a lost link: six ticks")
+        << QStringLiteral("lost") << ServerLinkWatchdog::kTicksAfterLoss;
+    QTest::newRow("after a telegram: 181 silent ticks")
+        << QStringLiteral("telegram") << ServerLinkWatchdog::kSilentTicksBeforeReopen;
 }
 
 void TestServerLinkWatchdog::ticksUntilReconnect()
@@ -86,9 +102,11 @@ void TestServerLinkWatchdog::reconnectStep_data()
     QTest::addColumn<int>("ticksToNextAttempt");
 
     // A connect that merely fails raises nothing: the next attempt follows 181 ticks later.
-    QTest::newRow("reconnect runs or merely fails to connect") << false << 0 << 181;
+    QTest::newRow("reconnect runs or merely fails to connect")
+        << false << 0 << ServerLinkWatchdog::kSilentTicksBeforeReopen;
     // An error in the reconnect step itself presets the counter: six ticks.
-    QTest::newRow("reconnect raises an error") << true << ServerLinkWatchdog::kPreset << 6;
+    QTest::newRow("reconnect raises an error")
+        << true << ServerLinkWatchdog::kPreset << ServerLinkWatchdog::kTicksAfterLoss;
 }
 
 void TestServerLinkWatchdog::reconnectStep()

@@ -1,4 +1,4 @@
-#include "tray/link/TelegramRule.h"
+#include "serverlink/TelegramRule.h"
 
 #include "platform/core/Convert.h"
 

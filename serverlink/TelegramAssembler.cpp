@@ -1,4 +1,4 @@
-#include "tray/link/TelegramAssembler.h"
+#include "serverlink/TelegramAssembler.h"
 
 std::optional<TelegramAssembler::DroppedByte>
 TelegramAssembler::add(QByteArrayView bytes, Clock::time_point now, std::vector<Telegram> &telegrams)

@@ -1,0 +1,6 @@
+#include "platform/core/ProgramVersion.h"
+
+QString programVersion()
+{
+    return QStringLiteral(NX_VERSION);
+}
