@@ -193,20 +193,7 @@ void HttpTransport::close()
 
 void HttpTransport::connectSocket()
 {
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->setReadBufferSize(m_settings.bufferBytes);
-    socket->connectToHost(m_settings.host, m_settings.port);
-    const bool settled = EventWait::until(
-        [&] {
-            return socket->state() == QAbstractSocket::ConnectedState ||
-                   socket->state() == QAbstractSocket::UnconnectedState;
-        },
-        [] { return 0; }, m_settings.idleTimeoutMs);
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        throw TransportError(u"cannot connect to %1: %2"_s.arg(
-            address(),
-            settled ? socket->errorString() : u"no answer in %1 ms"_s.arg(m_settings.idleTimeoutMs)));
-    }
+    auto socket = SocketWait::connectTo(m_settings, address());
     // A body still handed out reads from the old socket, which is gone: its reads fail.
     m_socket = std::move(socket);
     m_socketUsed = false;

@@ -1,6 +1,7 @@
 #include "remote/SocketWait.h"
 
 #include "platform/core/EventWait.h"
+#include "remote/TransportError.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +15,24 @@ bool connected(const QPointer<QTcpSocket> &socket)
 }
 
 } // namespace
+
+std::unique_ptr<QTcpSocket> SocketWait::connectTo(const TransportSettings &settings, const QString &address)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setReadBufferSize(settings.bufferBytes);
+    socket->connectToHost(settings.host, settings.port);
+    const bool settled = EventWait::until(
+        [&] {
+            return socket->state() == QAbstractSocket::ConnectedState ||
+                   socket->state() == QAbstractSocket::UnconnectedState;
+        },
+        [] { return 0; }, settings.idleTimeoutMs);
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        throw TransportError(u"cannot connect to %1: %2"_s.arg(
+            address, settled ? socket->errorString() : u"no answer in %1 ms"_s.arg(settings.idleTimeoutMs)));
+    }
+    return socket;
+}
 
 SocketWait::Outcome SocketWait::forData(const QPointer<QTcpSocket> &socket, CallDeadline &deadline,
                                         int idleMs)

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "remote/CallDeadline.h"
+#include "remote/TransportSettings.h"
 
 #include <QPointer>
 #include <QString>
 #include <QTcpSocket>
 
+#include <memory>
+
 namespace remote {
 
-// Waits on an HTTP connection's socket for the next bytes of an answer or for the bytes of a
-// request to leave, within the idle timeout and the call's overall deadline.
+// Waits on a connection's socket: for it to connect, for the next bytes of an answer or for the
+// bytes of a request to leave, within the idle timeout and the call's overall deadline.
 class SocketWait
 {
 public:
@@ -21,6 +24,9 @@ public:
         TooSlow
     };
 
+    // A socket connected to the settings' host and port, within the idle timeout; a TransportError
+    // naming the address otherwise.
+    static std::unique_ptr<QTcpSocket> connectTo(const TransportSettings &settings, const QString &address);
     // Until bytes can be read (or the socket is gone or closed).
     static Outcome forData(const QPointer<QTcpSocket> &socket, CallDeadline &deadline, int idleMs);
     // Until no more than keep bytes wait to be written.

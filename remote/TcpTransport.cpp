@@ -3,6 +3,7 @@
 #include "remote/FrameStream.h"
 #include "remote/Protocol.h"
 #include "remote/ServerError.h"
+#include "remote/SocketWait.h"
 #include "remote/TransportError.h"
 
 #include "platform/core/EventWait.h"
@@ -72,20 +73,7 @@ void TcpTransport::open()
 {
     if (isOpen())
         return;
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->setReadBufferSize(m_settings.bufferBytes);
-    socket->connectToHost(m_settings.host, m_settings.port);
-    const bool settled = EventWait::until(
-        [&] {
-            return socket->state() == QAbstractSocket::ConnectedState ||
-                   socket->state() == QAbstractSocket::UnconnectedState;
-        },
-        [] { return 0; }, m_settings.idleTimeoutMs);
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        throw TransportError(u"cannot connect to %1: %2"_s.arg(
-            address(),
-            settled ? socket->errorString() : u"no answer in %1 ms"_s.arg(m_settings.idleTimeoutMs)));
-    }
+    auto socket = SocketWait::connectTo(m_settings, address());
     m_socket = std::move(socket);
     try {
         greet();

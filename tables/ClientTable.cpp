@@ -300,7 +300,7 @@ void ClientTable::openWith(std::unique_ptr<ColumnStore> data, const QString &sou
     First();
 }
 
-QList<std::pair<QString, QString>> ClientTable::PacketParams() const
+QList<std::pair<QString, QString>> ClientTable::packetParams() const
 {
     return m_data ? m_data->params : QList<std::pair<QString, QString>>();
 }
@@ -337,7 +337,7 @@ QList<Field *> ClientTable::Fields() const
     return fields;
 }
 
-QList<FieldDef> ClientTable::StoredColumns() const
+QList<FieldDef> ClientTable::storedColumns() const
 {
     return m_data ? m_data->columns() : m_fieldDefs;
 }

@@ -115,7 +115,7 @@ public:
     // The table's fields in order: the field objects, or while open without objects one per column.
     QList<Field *> Fields() const;
     // The stored columns of the open table (the declared ones, or those of the loaded file).
-    QList<FieldDef> StoredColumns() const;
+    QList<FieldDef> storedColumns() const;
 
     // --- Records --------------------------------------------------------------------------------------
 
@@ -173,7 +173,7 @@ public:
     void setDetailFields(const QString &fields);
 
     // PARAMS attributes of the loaded file (LCID, PRIMARY_KEY, ...), written back on save.
-    QList<std::pair<QString, QString>> PacketParams() const;
+    QList<std::pair<QString, QString>> packetParams() const;
 
 signals:
     // The current record changed: scroll, open, close, reload, post, cancel or delete.

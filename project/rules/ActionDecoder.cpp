@@ -3,9 +3,8 @@
 #include "project/TDataModuleNXS.h"
 #include "project/rules/ActionReference.h"
 #include "project/rules/ActionSteps.h"
+#include "project/rules/RuleError.h"
 #include "tables/ClientTable.h"
-
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +19,7 @@ void ActionDecoder::calcFields(TDataModuleNXS &module, ClientTable &dataSet)
 void ActionDecoder::CalcActionFields(TDataModuleNXS &module)
 {
     if (!module.CalcDataSet)
-        throw std::logic_error("the action decoder runs without a table to decode");
+        throw RuleError(u"the action decoder runs without a table to decode"_s);
     decode(module, *module.CalcDataSet);
 }
 

@@ -5,7 +5,6 @@
 #include "tables/ClientTable.h"
 
 #include <limits>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +35,7 @@ void storeKey(ClientTable &dataSet, qint64 key)
             field->setAsInteger(int(key));
         return;
     }
-    throw std::logic_error((u"no module action key in "_s + dataSet.Name()).toStdString());
+    throw RuleError(u"no module action key in "_s + dataSet.Name());
 }
 
 } // namespace

@@ -169,7 +169,7 @@ void TestDataModTables::newHaqStoresItsDerivedColumnsEmpty()
     appendMember(*module.cdsMembers, u"T1"_s, 1, 20);
     ClientTable &haq = *module.cdsHAQ;
     haq.CreateDataSet();
-    QCOMPARE(haq.StoredColumns().size(), 13);
+    QCOMPARE(haq.storedColumns().size(), 13);
     appendAction(haq, u"T1"_s, 1);
     appendAction(haq, u"T1"_s, 2);
     QCOMPARE(haq.FieldByName(u"AName"_s)->AsString(), u"Hall"_s);
@@ -194,7 +194,7 @@ void TestDataModTables::newClockTableHasNineteenStoredColumns()
     TempProgramDir dir;
     TDataModuleNXS module(dir.path());
     module.cdsCUN->CreateDataSet();
-    const QList<FieldDef> columns = module.cdsCUN->StoredColumns();
+    const QList<FieldDef> columns = module.cdsCUN->storedColumns();
     QCOMPARE(columns.size(), 19);
     for (const FieldDef &column : columns)
         QVERIFY2(!QStringList({u"Aad"_s, u"Agr"_s, u"Afct"_s, u"AName"_s})
@@ -210,7 +210,7 @@ void TestDataModTables::tablesWithoutStoredFieldsAreMadeFromTheirObjects()
     TDataModuleNXS module(dir.path());
     for (ClientTable *t : {module.cdsMTLookup1, module.cdsIncoming}) {
         t->CreateDataSet();
-        QCOMPARE(t->StoredColumns().size(), 5);
+        QCOMPARE(t->storedColumns().size(), 5);
         QCOMPARE(t->Fields().size(), 5);
     }
     module.cdsLookup->CreateDataSet();
@@ -405,7 +405,7 @@ void TestDataModTables::settingsObjectIsNarrowerThanItsColumn()
     TDataModuleNXS module(dir.path());
     ClientTable &settings = *module.cdsMTSettings;
     settings.CreateDataSet();
-    QCOMPARE(settings.StoredColumns().first().size, 200);
+    QCOMPARE(settings.storedColumns().first().size, 200);
     QCOMPARE(settings.FieldByName(u"ProjectName"_s)->Size(), 20);
     settings.LoadFromFile(dir.file(u"Settings.xml"_s));
     QCOMPARE(settings.RecordCount(), 1);
@@ -454,7 +454,7 @@ void TestDataModTables::busMonitorReaderShowsDateAndTimeAsTexts()
     reader.FieldByName(u"Date"_s)->setAsString(u"2016-03-02"_s);
     reader.FieldByName(u"Time"_s)->setAsString(u"14:05:09"_s);
     reader.Post();
-    QCOMPARE(reader.StoredColumns().at(1).type, FieldType::Date);
+    QCOMPARE(reader.storedColumns().at(1).type, FieldType::Date);
     QCOMPARE(reader.FieldByName(u"Date"_s)->DataType(), FieldType::Text);
 
     // The file keeps calendar values; the text objects show them in ISO form.

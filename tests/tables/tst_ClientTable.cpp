@@ -427,7 +427,7 @@ void TestClientTable::fieldObjectsBindWithoutRegardToCase()
     table.CreateDataSet();
     QCOMPARE(table.Fields().size(), 2);
     QVERIFY(!table.FindField(u"Flank"_s));
-    QCOMPARE(table.StoredColumns().size(), 3);
+    QCOMPARE(table.storedColumns().size(), 3);
     table.Append();
     id->setAsString(u"105"_s);
     nr->setAsInteger(5);
@@ -462,8 +462,8 @@ void TestClientTable::tableWithObjectsOnlyTakesItsStructureFromThem()
     lookup.addField(u"Group"_s, FieldType::Int32);
     lookup.addCalculatedField(u"Shown"_s, FieldType::Text);
     lookup.CreateDataSet();
-    QCOMPARE(lookup.StoredColumns().size(), 2);
-    QCOMPARE(lookup.StoredColumns()[0].size, 20);
+    QCOMPARE(lookup.storedColumns().size(), 2);
+    QCOMPARE(lookup.storedColumns()[0].size, 20);
 
     ClientTable status(u"cdsMTStatus"_s);
     status.CreateDataSet();

@@ -118,8 +118,8 @@ void TestDataPacketReader::corpusRoundTrips()
         ClientTable reloaded(u"cdsAny"_s);
         reloaded.LoadFromFile(saved);
         QCOMPARE(dump(reloaded), original);
-        QCOMPARE(reloaded.StoredColumns().size(), columns);
-        QCOMPARE(reloaded.PacketParams(), table.PacketParams());
+        QCOMPARE(reloaded.storedColumns().size(), columns);
+        QCOMPARE(reloaded.packetParams(), table.packetParams());
     }
 }
 
@@ -196,7 +196,7 @@ void TestDataPacketReader::changeLogLeavesTheCurrentRecords()
     QCOMPARE(table.FieldByName(u"Descricao"_s)->AsString(), u"Ex IF"_s);
     table.Last();
     QCOMPARE(table.FieldByName(u"Descricao"_s)->AsString(), u"prova"_s);
-    const auto params = table.PacketParams();
+    const auto params = table.packetParams();
     QVERIFY(
         std::none_of(params.begin(), params.end(), [](const auto &p) { return p.first == u"CHANGE_LOG"; }));
 }
