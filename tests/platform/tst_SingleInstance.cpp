@@ -28,7 +28,6 @@ private slots:
     void refusesAFolderThatIsNotThisUsersAlone();
     void runtimeFolderIsThisUsersOwn_data();
     void runtimeFolderIsThisUsersOwn();
-    void staleLockSaysWhatToDo();
 };
 
 void TestSingleInstance::secondStartActivatesTheFirst()
@@ -85,6 +84,10 @@ void TestSingleInstance::silentHolderOfTheLockIsAnError()
         QFAIL("a lock holder that does not answer went unnoticed");
     } catch (const SingleInstanceError &error) {
         QVERIFY2(error.message().contains(runtime.filePath(u"key.socket"_s)), qPrintable(error.message()));
+        // A stale lock says what to do about it.
+        QVERIFY2(error.message().contains(u"If no other instance runs, remove "_s +
+                                          runtime.filePath(u"key.lock"_s)),
+                 qPrintable(error.message()));
     }
 }
 
@@ -191,23 +194,6 @@ void TestSingleInstance::runtimeFolderIsThisUsersOwn()
     QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther |
                                                 QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
-}
-
-void TestSingleInstance::staleLockSaysWhatToDo()
-{
-    const QTemporaryDir runtime;
-    SingleInstance holder(runtime.path(), u"key"_s);
-    QVERIFY(holder.claim());
-    QVERIFY(QFile::remove(runtime.filePath(u"key.socket"_s)));
-    SingleInstance later(runtime.path(), u"key"_s, 200);
-    try {
-        later.claim();
-        QFAIL("a lock holder that does not answer went unnoticed");
-    } catch (const SingleInstanceError &error) {
-        QVERIFY2(error.message().contains(u"If no other instance runs, remove "_s +
-                                          runtime.filePath(u"key.lock"_s)),
-                 qPrintable(error.message()));
-    }
 }
 
 QTEST_MAIN(TestSingleInstance)
