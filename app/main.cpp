@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -99,11 +100,16 @@ int main(int argc, char *argv[])
     TUpdateCheckVCL UpdateCheckVCL(site, locations.cacheDir(), dialogs, shell);
     TDataModuleNXS dataModule(locations);
     DataModuleNXS = &dataModule;
-    TAbout About(site, shell, dialogs, &Messages);
+    // Shown only on request: built then, not at start.
+    std::unique_ptr<TAbout> About;
     // The bus monitor names the members of a project in LocalDir, where nxproject pull puts them.
     BusMonitorWindow busMonitor(Messages, dataModule.FunctionList, locations.localDir(), dialogs);
     QObject::connect(&Messages, &TMessages::busMonitorRequested, &busMonitor, &BusMonitorWindow::showMonitor);
-    Messages.attachForms(&UpdateCheckVCL, &About);
+    Messages.attachForms(&UpdateCheckVCL, [&] {
+        if (!About)
+            About = std::make_unique<TAbout>(site, shell, dialogs, &Messages);
+        About->exec();
+    });
     QObject::connect(&Messages, &TMessages::closed, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::activationRequested, &Messages,
                      [&Messages] { Messages.TrayIcon1MouseDown(Qt::LeftButton); });

@@ -145,18 +145,60 @@ int ColumnStore::compareCellTo(quint32 row, int column, const QVariant &value, b
     return FieldValues::compare(cell(row, column), value, m_columns[column].type, caseInsensitive);
 }
 
+std::vector<qint64> ColumnStore::textRanks(const ColumnData &data)
+{
+    // Texts compare by their UTF-16 units. Each text's first units, packed into one number, order most
+    // pairs without looking at the texts; only texts that share them are compared in place. Eight units
+    // fit when every unit of the column is below 256, four otherwise.
+    const bool narrowUnits =
+        std::all_of(data.chars.begin(), data.chars.end(), [](char16_t unit) { return unit < 256; });
+    const int unitBits = narrowUnits ? 8 : 16;
+    const std::size_t unitsInPrefix = 64 / std::size_t(unitBits);
+    struct Entry
+    {
+        std::uint64_t prefix;
+        quint32 id;
+    };
+    const std::size_t count = data.starts.size() - 1;
+    std::vector<Entry> entries(count);
+    for (quint32 id = 0; id < count; ++id) {
+        const QStringView text = textOf(data, id);
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < unitsInPrefix; ++i)
+            prefix = prefix << unitBits | (i < std::size_t(text.size()) ? text[qsizetype(i)].unicode() : 0u);
+        entries[id] = {prefix, id};
+    }
+    const auto compare = [&](const Entry &a, const Entry &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        const int c = textOf(data, a.id).compare(textOf(data, b.id), Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
+    std::sort(entries.begin(), entries.end(),
+              [&](const Entry &a, const Entry &b) { return compare(a, b) < 0; });
+    std::vector<qint64> ranks(count);
+    qint64 rank = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && compare(entries[i - 1], entries[i]) != 0)
+            ++rank;
+        ranks[entries[i].id] = rank;
+    }
+    return ranks;
+}
+
 std::vector<qint64> ColumnStore::sortKeys(int column, bool caseInsensitive) const
 {
     const ColumnData &data = m_data[std::size_t(column)];
     if (data.kind != Kind::Int32 && data.kind != Kind::Text && data.kind != Kind::Pooled)
         return {};
     std::vector<qint64> ranks;
-    if (data.kind != Kind::Int32) {
+    if (data.kind == Kind::Text && !caseInsensitive)
+        ranks = textRanks(data);
+    else if (data.kind != Kind::Int32) {
         const FieldType type = m_columns[column].type;
         const auto compare = [&](quint32 a, quint32 b) {
             if (data.kind == Kind::Text) {
-                const int c = textOf(data, a).compare(textOf(data, b), caseInsensitive ? Qt::CaseInsensitive
-                                                                                       : Qt::CaseSensitive);
+                const int c = textOf(data, a).compare(textOf(data, b), Qt::CaseInsensitive);
                 return c < 0 ? -1 : (c > 0 ? 1 : 0);
             }
             return FieldValues::compare(data.pool[a], data.pool[b], type, caseInsensitive);

@@ -134,6 +134,8 @@ private:
     };
 
     static QStringView textOf(const ColumnData &data, quint32 id);
+    // The rank of every text of a text column among its texts, compared case-sensitively.
+    static std::vector<qint64> textRanks(const ColumnData &data);
 
     void setPresent(ColumnData &data, quint32 row, bool on);
     void clearRow(quint32 row);

@@ -16,7 +16,6 @@
 #include "platform/net/ThreadComponent.h"
 #include "platform/os/Shell.h"
 #include "tray/MessagesSettings.h"
-#include "tray/TAbout.h"
 #include "tray/WriteFailureNotice.h"
 #include "update/UpdateCheck.h"
 
@@ -89,12 +88,12 @@ TMessages::~TMessages()
     freeReader();
 }
 
-void TMessages::attachForms(UpdateCheck *updateCheck, TAbout *about)
+void TMessages::attachForms(UpdateCheck *updateCheck, std::function<void()> showAbout)
 {
     m_updateCheck = updateCheck;
     if (m_updateCheck)
         m_updateCheck->setEndedHandler([this] { updateCheckEnded(); });
-    m_about = about;
+    m_showAbout = std::move(showAbout);
 }
 
 void TMessages::connectHandlers()
@@ -204,8 +203,8 @@ void TMessages::Minimaliseren1Click()
 
 void TMessages::About1Click()
 {
-    if (m_about)
-        m_about->exec();
+    if (m_showAbout)
+        m_showAbout();
 }
 
 void TMessages::Afsluiten1Click()

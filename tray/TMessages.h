@@ -28,7 +28,6 @@ class QMenu;
 class Power;
 class QPushButton;
 class Shell;
-class TAbout;
 class TcpClient;
 class ThreadComponent;
 class Timer;
@@ -58,8 +57,9 @@ public:
     explicit TMessages(MessagesServices services, QWidget *parent = nullptr);
     ~TMessages() override;
 
-    // The forms created after the main window, which it calls once the message loop runs.
-    void attachForms(UpdateCheck *updateCheck, TAbout *about);
+    // The forms created after the main window, which it calls once the message loop runs; showAbout
+    // shows the About box, which is built when first asked for.
+    void attachForms(UpdateCheck *updateCheck, std::function<void()> showAbout);
 
     // What starting the message loop does with the main window: show it.
     void showAtStartup();
@@ -261,7 +261,7 @@ private:
     MessagesServices m_services;
     WriteFailureNotice *m_writeFailure = nullptr;
     UpdateCheck *m_updateCheck = nullptr;
-    TAbout *m_about = nullptr;
+    std::function<void()> m_showAbout;
     bool m_formVisible = false;
     bool m_appMinimized = false;
     bool m_noTrayLogged = false;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,8 @@ private slots:
     void keepsOrderThroughInsertsAndErases();
     void buildSortsAsCellsCompare_data();
     void buildSortsAsCellsCompare();
+    void caseSensitiveTextsSortAsTheyCompare_data();
+    void caseSensitiveTextsSortAsTheyCompare();
 };
 
 void TestTableIndex::keepsOrderThroughInsertsAndErases_data()
@@ -157,6 +160,43 @@ void TestTableIndex::buildSortsAsCellsCompare()
                 return part.descending ? c > 0 : c < 0;
         }
         return a < b;
+    });
+    QCOMPARE(index.size(), rows.size());
+    for (std::size_t rank = 0; rank < rows.size(); ++rank)
+        QCOMPARE(index.at(rank), rows[rank]);
+}
+
+void TestTableIndex::caseSensitiveTextsSortAsTheyCompare_data()
+{
+    QTest::addColumn<QString>("alphabet");
+    QTest::newRow("units below 256") << u"0 9AZaz\u00e9\u00ff"_s;
+    QTest::newRow("wider units") << u"0aA\u00e9\u0100\u20ac\uffff"_s;
+    QTest::newRow("with a NUL unit") << QStringView(u"0a\u00e9\0", 4).toString();
+}
+
+// Texts that share their first units, differ only in length or past the eighth unit, and hold units
+// on both sides of 255 rank as comparing the texts case-sensitively orders them.
+void TestTableIndex::caseSensitiveTextsSortAsTheyCompare()
+{
+    QFETCH(QString, alphabet);
+
+    ColumnStore data({{u"Key"_s, FieldType::Text, 40, 0, false, false}});
+    QRandomGenerator random(11);
+    for (int i = 0; i < 4000; ++i) {
+        QString text = random.bounded(2) == 1 ? u"12345678"_s : QString();
+        const int length = int(random.bounded(12));
+        for (int c = 0; c < length; ++c)
+            text += alphabet[random.bounded(int(alphabet.size()))];
+        data.cell(data.appendRow(), 0) = text;
+    }
+    const std::vector<TableIndex::KeyPart> parts{{0, FieldType::Text, false, false}};
+    TableIndex index(IndexDef(), parts, &data);
+    index.build();
+
+    std::vector<quint32> rows(data.rowSlots());
+    std::iota(rows.begin(), rows.end(), quint32(0));
+    std::stable_sort(rows.begin(), rows.end(), [&](quint32 a, quint32 b) {
+        return data.cell(a, 0).toString().compare(data.cell(b, 0).toString(), Qt::CaseSensitive) < 0;
     });
     QCOMPARE(index.size(), rows.size());
     for (std::size_t rank = 0; rank < rows.size(); ++rank)

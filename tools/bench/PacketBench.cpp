@@ -1,6 +1,7 @@
 // The program's side of the data-packet benchmark (packet_bench.sh drives it):
 //   nxbench-packets generate DIR [ACTIONS]   writes HAQ.xml (cdsHAQ) and Members.xml (cdsMembers) with
-//                                            the program's own table layouts
+//                                            the program's own table layouts, and HAQDistinct.xml,
+//                                            whose actions have random, nearly all distinct MemberIDs
 //   nxbench-packets qxml FILE                a bare QXmlStreamReader pass over the file
 //   nxbench-packets resave TABLE FILE OUT    loads FILE into that project table as nxproject check
 //                                            does, saves it to OUT and prints both times
@@ -79,7 +80,9 @@ void generateMembers(const QString &fileName)
     DataPacketWriter::writeFile(fileName, packet, DataPacketFormat::Xml);
 }
 
-void generateActions(const QString &fileName, int actions)
+// distinctMembers: every action names a random member id out of a billion, so nearly every key of
+// the index is its own, instead of one of the kMembers members.
+void generateActions(const QString &fileName, int actions, bool distinctMembers)
 {
     ColumnStore packet = packetOf(u"cdsHAQ"_s);
     QRandomGenerator random(2);
@@ -90,7 +93,8 @@ void generateActions(const QString &fileName, int actions)
         const int function = int(random.bounded(functions.size()));
         RowFiller(packet, packet.appendRow())
             .set(u"HAQModuleID"_s, QString::number(member * 100 + i % 100))
-            .set(u"MemberID"_s, memberId(member))
+            .set(u"MemberID"_s,
+                 distinctMembers ? QString::number(random.bounded(1000000000u)) : memberId(member))
             .set(u"ActionID"_s, memberId(int(random.bounded(kMembers))))
             .set(u"Function"_s, 16 * function)
             .set(u"On_Off"_s, random.bounded(2) == 1)
@@ -167,7 +171,9 @@ int main(int argc, char *argv[])
     try {
         if (args.size() >= 2 && args.size() <= 3 && args[0] == u"generate") {
             const QDir dir(args[1]);
-            generateActions(dir.filePath(u"HAQ.xml"_s), args.size() == 3 ? args[2].toInt() : kDefaultActions);
+            const int actions = args.size() == 3 ? args[2].toInt() : kDefaultActions;
+            generateActions(dir.filePath(u"HAQ.xml"_s), actions, false);
+            generateActions(dir.filePath(u"HAQDistinct.xml"_s), actions, true);
             generateMembers(dir.filePath(u"Members.xml"_s));
             return 0;
         }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The data-packet benchmark, every figure from one run on the same files: generates a cdsHAQ packet
-# of 200,000 actions and a cdsMembers packet with the program's own layouts, then times a bare pugixml
+# of 200,000 actions and a cdsMembers packet with the program's own layouts, and a second cdsHAQ packet
+# whose actions have random, nearly all distinct MemberIDs; then times on each cdsHAQ packet a bare pugixml
 # parse, a bare QXmlStreamReader pass, nxproject check (the load), load and save in one process,
 # nxproject show and show --json. Each is run RUNS times; the best wall time and the peak resident
 # memory of that run are shown.
@@ -16,8 +17,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$bench" generate "$work" "$actions"
-haq="$work/HAQ.xml"
-bytes=$(stat -c %s "$haq")
 "$nx" check "$work/Members.xml" --table cdsMembers
 
 # Best of $runs: prints "seconds peak_kB" of the fastest run, timed to the millisecond; that run's
@@ -50,24 +49,27 @@ row_time() { # what, seconds: a part of a run, whose peak is the run's
         printf "| %s | %.3f s | %.1f MB/s | %.0f %% | | |\n", what, s, bytes / 1e6 / s, 100 * ref / s }'
 }
 
-printf 'cdsHAQ packet: %d actions, %.1f MB; best of %d runs\n\n' "$actions" "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" "$runs"
-read -r pugixml_s pugixml_kb <<< "$(best "$pugi" "$haq")"
-echo '| What | Time | Speed | Speed against pugixml | Peak memory | |'
-echo '|---|---|---|---|---|---|'
-row 'bare pugixml parse' "$pugixml_s" "$pugixml_kb"
-read -r s kb <<< "$(best "$bench" qxml "$haq")"
-row 'bare QXmlStreamReader pass' "$s" "$kb"
-read -r s kb <<< "$(best "$nx" check "$haq" --table cdsHAQ)"
-row 'load: `nxproject check --table cdsHAQ`' "$s" "$kb"
-read -r s kb <<< "$(best "$bench" resave cdsHAQ "$haq" "$work/saved.xml")"
-inside=$(cat "$work/best")
-row 'load and save in one process (`nxbench-packets resave`)' "$s" "$kb"
-read -r load_s save_s <<< "$(awk '{ print $2, $5 }' <<< "$inside")"
-row_time '  of which the load' "$load_s"
-row_time '  of which the save' "$save_s"
-read -r show_s kb <<< "$(best "$nx" show "$haq")"
-row '`nxproject show`' "$show_s" "$kb"
-read -r s kb <<< "$(best "$nx" show --json "$haq")"
-row '`nxproject show --json`' "$s" "$kb"
-awk -v a="$s" -v b="$show_s" 'BEGIN { printf "\nshow --json runs at %.0f %% of the speed of show.\n", 100 * b / a }'
-cmp -s "$haq" "$work/saved.xml" && echo 'The saved packet is byte for byte the generated one.'
+for haq in "$work/HAQ.xml" "$work/HAQDistinct.xml"; do
+    bytes=$(stat -c %s "$haq")
+    printf '\n%s: %d actions, %.1f MB; best of %d runs\n\n' "$(basename "$haq")" "$actions" "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" "$runs"
+    read -r pugixml_s pugixml_kb <<< "$(best "$pugi" "$haq")"
+    echo '| What | Time | Speed | Speed against pugixml | Peak memory | |'
+    echo '|---|---|---|---|---|---|'
+    row 'bare pugixml parse' "$pugixml_s" "$pugixml_kb"
+    read -r s kb <<< "$(best "$bench" qxml "$haq")"
+    row 'bare QXmlStreamReader pass' "$s" "$kb"
+    read -r s kb <<< "$(best "$nx" check "$haq" --table cdsHAQ)"
+    row 'load: `nxproject check --table cdsHAQ`' "$s" "$kb"
+    read -r s kb <<< "$(best "$bench" resave cdsHAQ "$haq" "$work/saved.xml")"
+    inside=$(cat "$work/best")
+    row 'load and save in one process (`nxbench-packets resave`)' "$s" "$kb"
+    read -r load_s save_s <<< "$(awk '{ print $2, $5 }' <<< "$inside")"
+    row_time '  of which the load' "$load_s"
+    row_time '  of which the save' "$save_s"
+    read -r show_s kb <<< "$(best "$nx" show "$haq")"
+    row '`nxproject show`' "$show_s" "$kb"
+    read -r s kb <<< "$(best "$nx" show --json "$haq")"
+    row '`nxproject show --json`' "$s" "$kb"
+    awk -v a="$s" -v b="$show_s" 'BEGIN { printf "\nshow --json runs at %.0f %% of the speed of show.\n", 100 * b / a }'
+    cmp -s "$haq" "$work/saved.xml" && echo 'The saved packet is byte for byte the generated one.'
+done
