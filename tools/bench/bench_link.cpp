@@ -2,24 +2,17 @@
 // simulated server's telegram side in a thread of its own. Every telegram sent matches the
 // shutdown settings, so the end of HandleTelegram is the recording power-off below; nothing is
 // ever powered off.
+#include "LinkBenchRig.h"
 #include "platform/net/TcpClient.h"
 #include "platform/os/Power.h"
 #include "serverlink/Telegram.h"
-#include "tools/norvex-sim/TelegramServer.h"
-#include "tools/testkit/FakeDialogs.h"
-#include "tools/testkit/FakeShell.h"
-#include "tools/testkit/FakeTrayHost.h"
 #include "tray/TMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,71 +41,13 @@ std::int64_t nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
+// The window linked to the server, with the power-off that records when a telegram's handling ended.
 struct Rig
 {
-    QTemporaryDir dir;
-    FakeDialogs dialogs;
-    FakeTrayHost noTray{false};
-    FakeShell shell;
     RecordingPower power;
-    QThread serverThread;
-    TelegramServer *server = nullptr;
-    std::unique_ptr<TMessages> window;
+    LinkBenchRig link{power};
 
-    bool start()
-    {
-        serverThread.start();
-        server = new TelegramServer;
-        server->moveToThread(&serverThread);
-        QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
-        bool listening = false;
-        QMetaObject::invokeMethod(
-            server, [&] { listening = server->listen(0); }, Qt::BlockingQueuedConnection);
-        if (!listening)
-            return false;
-        QFile ini(QDir(dir.path()).filePath(u"NXMessages.ini"_s));
-        if (!ini.open(QIODevice::WriteOnly))
-            return false;
-        ini.write(u"[Server]\nHost=127.0.0.1\nPort=%1\n[SDAction]\nGroup=5\nAddress=0\nFunction=Reset\n"_s
-                      .arg(server->port())
-                      .toUtf8());
-        ini.close();
-        window = std::make_unique<TMessages>(
-            MessagesServices{dir.path(), dialogs, shell, noTray, MakerSite(u"http://127.0.0.1:1"_s), power});
-        window->cbAutoConnection->setChecked(false);
-        window->btnConnectClick();
-        // The server takes the client in its own thread; telegrams sent before then would be lost.
-        for (int waited = 0; waited < 5000 && window->ConnectionStatus && clients() == 0; ++waited)
-            QThread::msleep(1);
-        return window->ConnectionStatus && clients() == 1;
-    }
-
-    int clients()
-    {
-        int count = 0;
-        QMetaObject::invokeMethod(
-            server, [&] { count = server->clientCount(); }, Qt::BlockingQueuedConnection);
-        return count;
-    }
-
-    void send(const QByteArray &bytes, std::atomic<std::int64_t> *sentAt = nullptr)
-    {
-        QMetaObject::invokeMethod(
-            server,
-            [this, bytes, sentAt] {
-                if (sentAt)
-                    *sentAt = nowNs();
-                server->send(bytes);
-            },
-            Qt::QueuedConnection);
-    }
-
-    ~Rig()
-    {
-        window.reset();
-        serverThread.quit();
-        serverThread.wait();
-    }
+    bool start() { return link.start(u"Group=5\nAddress=0\nFunction=Reset"_s); }
 };
 
 double percentile(std::vector<std::int64_t> sorted, double p)
@@ -138,9 +73,9 @@ int latency(int count)
         if (int(samples.size()) == count)
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         else
-            QTimer::singleShot(1, [&] { rig.send(telegram, &sentAt); });
+            QTimer::singleShot(1, [&] { rig.link.send(telegram, [&sentAt] { sentAt = nowNs(); }); });
     };
-    rig.send(telegram, &sentAt);
+    rig.link.send(telegram, [&sentAt] { sentAt = nowNs(); });
     QCoreApplication::exec();
     std::sort(samples.begin(), samples.end());
     std::printf("latency over %d telegrams (server write to end of HandleTelegram): median %.1f us, "
@@ -165,8 +100,8 @@ int throughput(int count)
     int handled = 0;
     rig.power.onPowerOff = [&] {
         ++handled;
-        const QSignalBlocker quiet(rig.window->edActAd);
-        rig.window->edActAd->setText(QString::number(handled % 256));
+        const QSignalBlocker quiet(rig.link.window().edActAd);
+        rig.link.window().edActAd->setText(QString::number(handled % 256));
         if (handled == count)
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     };
@@ -180,7 +115,7 @@ int throughput(int count)
     stall.start(5000);
     QElapsedTimer elapsed;
     elapsed.start();
-    rig.send(burst);
+    rig.link.send(burst);
     QCoreApplication::exec();
     const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
     std::printf("burst of %d telegrams: %d handled in order, %s; %.2f s, %.0f telegrams/s\n", count, handled,

@@ -3,24 +3,17 @@
 // to /dev/null, and by a minimal client that only reads the two bytes; then the main window's memory
 // with the monitor open over 1,000,000 telegrams. The telegrams come from the members of the
 // simulated server's generated project and never match the shutdown settings.
+#include "LinkBenchRig.h"
 #include "platform/os/Power.h"
 #include "project/vocabulary/Vocabulary.h"
 #include "tools/norvex-sim/BusPlayer.h"
-#include "tools/norvex-sim/TelegramServer.h"
-#include "tools/testkit/FakeDialogs.h"
-#include "tools/testkit/FakeShell.h"
-#include "tools/testkit/FakeTrayHost.h"
 #include "tray/BusMonitorWindow.h"
 #include "tray/TMessages.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -94,69 +87,25 @@ QByteArray busBurst(int count)
     return bytes;
 }
 
+// The window linked to the server, with the Busmonitor window and the project whose members it names.
 struct Rig
 {
-    QTemporaryDir dir;
-    FakeDialogs dialogs;
-    FakeTrayHost noTray{false};
-    FakeShell shell;
     NoPower power;
-    QThread serverThread;
-    TelegramServer *server = nullptr;
-    std::unique_ptr<TMessages> window;
+    LinkBenchRig link{power};
     std::unique_ptr<BusMonitorWindow> monitor;
     qint64 handled = 0;
 
-    QString localDir() const { return dir.filePath(u"LocalDir"_s); }
+    QString localDir() const { return link.programDir() + u"/LocalDir"_s; }
 
     bool start()
     {
         BusPlayer::writeMembersFile(localDir() + u"/Demo/Members.xml"_s);
-        serverThread.start();
-        server = new TelegramServer;
-        server->moveToThread(&serverThread);
-        QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
-        bool listening = false;
-        QMetaObject::invokeMethod(
-            server, [&] { listening = server->listen(0); }, Qt::BlockingQueuedConnection);
-        QFile ini(QDir(dir.path()).filePath(u"NXMessages.ini"_s));
-        if (!listening || !ini.open(QIODevice::WriteOnly))
+        if (!link.start(u"Group=15\nAddress=250\nFunction=Reset"_s))
             return false;
-        ini.write(u"[Server]\nHost=127.0.0.1\nPort=%1\n[SDAction]\nGroup=15\nAddress=250\nFunction=Reset\n"_s
-                      .arg(server->port())
-                      .toUtf8());
-        ini.close();
-        window = std::make_unique<TMessages>(
-            MessagesServices{dir.path(), dialogs, shell, noTray, MakerSite(u"http://127.0.0.1:1"_s), power});
-        monitor = std::make_unique<BusMonitorWindow>(*window, Vocabulary::defaultFunctionTexts(), localDir(),
-                                                     dialogs);
-        QObject::connect(window.get(), &TMessages::telegramHandled, [this] { ++handled; });
-        window->cbAutoConnection->setChecked(false);
-        window->btnConnectClick();
-        return waitForClients(1);
-    }
-
-    bool waitForClients(int count)
-    {
-        for (int waited = 0; waited < 10000 && clients() != count; ++waited) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
-        return clients() == count;
-    }
-
-    int clients()
-    {
-        int count = 0;
-        QMetaObject::invokeMethod(
-            server, [&] { count = server->clientCount(); }, Qt::BlockingQueuedConnection);
-        return count;
-    }
-
-    void send(const QByteArray &bytes)
-    {
-        QMetaObject::invokeMethod(
-            server, [this, bytes] { server->send(bytes); }, Qt::QueuedConnection);
+        monitor = std::make_unique<BusMonitorWindow>(link.window(), Vocabulary::defaultFunctionTexts(),
+                                                     localDir(), link.dialogs());
+        QObject::connect(&link.window(), &TMessages::telegramHandled, [this] { ++handled; });
+        return true;
     }
 
     // Sends the burst and runs the event loop until the window handled all of it (and, with the
@@ -165,7 +114,7 @@ struct Rig
     {
         const qint64 target = handled + bytes.size() / 2;
         const double before = cpuSeconds(RUSAGE_SELF);
-        send(bytes);
+        link.send(bytes);
         while (handled < target)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         if (monitor->isVisible()) {
@@ -178,9 +127,7 @@ struct Rig
     ~Rig()
     {
         monitor.reset();
-        window.reset();
-        serverThread.quit();
-        serverThread.wait();
+        link.closeWindow();
     }
 };
 
@@ -239,16 +186,16 @@ int nxprojectMonitor(Rig &rig, const QString &program, int count)
     monitor.setStandardOutputFile(QProcess::nullDevice());
     monitor.setStandardErrorFile(QProcess::nullDevice());
     const double before = cpuSeconds(RUSAGE_CHILDREN);
-    monitor.start(program, {u"monitor"_s, u"--host"_s, u"127.0.0.1"_s, u"--port"_s,
-                            QString::number(rig.server->port()), u"--json"_s, u"--count"_s,
-                            QString::number(count), u"--local-dir"_s, rig.localDir()});
-    if (!monitor.waitForStarted() || !rig.waitForClients(1)) {
+    monitor.start(program,
+                  {u"monitor"_s, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(rig.link.port()),
+                   u"--json"_s, u"--count"_s, QString::number(count), u"--local-dir"_s, rig.localDir()});
+    if (!monitor.waitForStarted() || !rig.link.waitForClients(1)) {
         std::fputs("nxproject monitor did not connect\n", stderr);
         return 1;
     }
     QElapsedTimer elapsed;
     elapsed.start();
-    rig.send(busBurst(count));
+    rig.link.send(busBurst(count));
     const bool done = monitor.waitForFinished(600000) && monitor.exitCode() == 0;
     const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
     std::printf("nxproject monitor --json > /dev/null, burst of %d: %.1f ms, %.0f telegrams/s, %.1f ms CPU "
@@ -263,10 +210,10 @@ int minimalClient(Rig &rig, int count)
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(rig.server->port());
+    address.sin_port = htons(rig.link.port());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        !rig.waitForClients(1)) {
+        !rig.link.waitForClients(1)) {
         std::fputs("the minimal client did not connect\n", stderr);
         return 1;
     }
@@ -287,14 +234,14 @@ int minimalClient(Rig &rig, int count)
     });
     QElapsedTimer elapsed;
     elapsed.start();
-    rig.send(busBurst(count));
+    rig.link.send(busBurst(count));
     reader.join();
     const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
     ::close(fd);
     std::printf("minimal client reading the two bytes, burst of %d: %lld read, %.1f ms, %.0f telegrams/s, "
                 "%.2f ms CPU\n",
                 count, static_cast<long long>(telegrams), seconds * 1e3, count / seconds, cpu * 1e3);
-    rig.waitForClients(0);
+    rig.link.waitForClients(0);
     return telegrams == count ? 0 : 1;
 }
 
@@ -318,8 +265,8 @@ int main(int argc, char *argv[])
     failures += trayMemory(rig, memoryTotal);
     // The window leaves the link to the others.
     rig.monitor->close();
-    rig.window->btnConnectClick();
-    if (!rig.waitForClients(0))
+    rig.link.window().btnConnectClick();
+    if (!rig.link.waitForClients(0))
         return 1;
     const QString nxproject = QStringLiteral(NX_PROJECT_PATH);
     failures += nxprojectMonitor(rig, nxproject, burst);
