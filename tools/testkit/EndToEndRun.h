@@ -49,6 +49,8 @@ public:
     const QStringList &rawLog() const { return m_rawLog; }
     // The program's log so far as one text, for failure messages.
     QString logText() const { return m_log.join(u'\n'); }
+    // The simulator's telegram port.
+    QString serverPort() const { return m_serverPort; }
     // The web address of the simulated maker's web server.
     QString webSite() const { return m_webSite; }
     // Whether the program still runs.

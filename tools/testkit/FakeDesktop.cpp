@@ -15,11 +15,20 @@ QStringList FakeStatusNotifierWatcher::registeredItems() const
     return m_items;
 }
 
+std::optional<std::chrono::steady_clock::time_point> FakeStatusNotifierWatcher::firstRegisteredAt() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_firstRegisteredAt;
+}
+
 void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString &service)
 {
+    const auto now = std::chrono::steady_clock::now();
     // Some items announce only their object path; the item then lives at the caller's name.
     const QString item = service.startsWith(u'/') ? message().service() : service;
     QMutexLocker lock(&m_mutex);
+    if (m_items.isEmpty())
+        m_firstRegisteredAt = now;
     m_items.append(item);
 }
 

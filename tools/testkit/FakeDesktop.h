@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <chrono>
 #include <optional>
 
 // The notification area's registry: Qt puts a tray icon on the D-Bus only when this service
@@ -22,6 +23,8 @@ class FakeStatusNotifierWatcher : public QObject, protected QDBusContext
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 public:
     QStringList registeredItems() const;
+    // When the first item registered (steady clock); empty until one did.
+    std::optional<std::chrono::steady_clock::time_point> firstRegisteredAt() const;
     bool isHostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
 
@@ -31,6 +34,7 @@ public slots:
 private:
     mutable QMutex m_mutex;
     QStringList m_items;
+    std::optional<std::chrono::steady_clock::time_point> m_firstRegisteredAt;
 };
 
 // A balloon as the desktop received it.
@@ -83,6 +87,11 @@ public:
     bool registered() const { return m_registered; }
     // The bus name of the first tray item that registered; empty until one did.
     QString trayItem() const;
+    // When the first tray item registered (steady clock); empty until one did.
+    std::optional<std::chrono::steady_clock::time_point> trayItemRegisteredAt() const
+    {
+        return m_watcher->firstRegisteredAt();
+    }
     QList<DesktopNotification> notifications() const { return m_notifications->received(); }
     // Reads the item's ToolTip property as a tray host would; empty when the item does not answer.
     std::optional<TrayToolTip> toolTip() const;
