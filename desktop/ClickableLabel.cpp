@@ -29,6 +29,11 @@ void ClickableLabel::keyPressEvent(QKeyEvent *event)
 void ClickableLabel::paintEvent(QPaintEvent *event)
 {
     QLabel::paintEvent(event);
+    paintFocusFrame();
+}
+
+void ClickableLabel::paintFocusFrame()
+{
     if (!hasFocus())
         return;
     QStylePainter painter(this);

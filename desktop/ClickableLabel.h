@@ -17,4 +17,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The frame that shows the keyboard focus, drawn over what the label painted.
+    void paintFocusFrame();
 };

@@ -1,9 +1,54 @@
 #include "desktop/Pictures.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+class PictureIconEngine : public QIconEngine
+{
+public:
+    explicit PictureIconEngine(QString name) : m_name(std::move(name)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap drawn = Pictures::pixmap(m_name, size);
+        if (mode == QIcon::Normal || !qApp)
+            return drawn;
+        QStyleOption option;
+        return QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine *clone() const override { return new PictureIconEngine(m_name); }
+    QString key() const override { return u"NorvexPicture"_s; }
+    bool isNull() override { return false; }
+
+private:
+    QString m_name;
+};
+
+} // namespace
 
 namespace Pictures {
 
@@ -24,10 +69,7 @@ QPixmap pixmap(const QString &name, QSize size)
 
 QIcon icon(const QString &name)
 {
-    QIcon icon;
-    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(pixmap(name, QSize(side, side)));
-    return icon;
+    return QIcon(new PictureIconEngine(name));
 }
 
 QIcon programIcon()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/Picture.h"
 #include "serverlink/ServerLinkWatchdog.h"
 #include "serverlink/Telegram.h"
 #include "serverlink/TelegramAssembler.h"
@@ -88,8 +89,8 @@ public:
     QLineEdit *edHost;
     QLabel *lblPort;
     QLineEdit *edPort;
-    QLabel *imgDisconnected;
-    QLabel *imgConnected;
+    Picture *imgDisconnected;
+    Picture *imgConnected;
     QPushButton *btnConnect;
     QCheckBox *cbAutoConnection;
     QLabel *lblReconnect;
@@ -103,7 +104,7 @@ public:
     UpDown *udSDActAd;
     QLabel *Label5;
     QComboBox *cbbFunct;
-    QLabel *imgLogo;
+    Picture *imgLogo;
     QFrame *panBottom;
     QGroupBox *gbCode;
     QLineEdit *edCode;
@@ -114,16 +115,16 @@ public:
     QPushButton *btnClose;
     QFrame *panUpdate;
     ClickableLabel *lblUpdate;
-    QLabel *imgUpdateOK;
-    ClickableLabel *imgUpdateNOK;
+    Picture *imgUpdateOK;
+    Picture *imgUpdateNOK;
     QFrame *panOnline;
     QFrame *Panel2;
-    ClickableLabel *imgHelp;
+    Picture *imgHelp;
     QPushButton *Button1;
     QPushButton *btnBusMonitor;
     QListWidget *lbEvents;
     QFrame *panCall;
-    QLabel *Image4;
+    Picture *Image4;
     QLabel *Label1;
 
     TrayIcon *TrayIcon1;

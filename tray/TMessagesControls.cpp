@@ -59,11 +59,10 @@ QLineEdit *edit(const QString &name, const QString &text, QWidget *parent, QRect
     return e;
 }
 
-QLabel *picture(const QString &name, QWidget *parent, const QString &art, QSize size,
-                const QString &description)
+Picture *picture(const QString &name, QWidget *parent, const QString &art, QSize size,
+                 const QString &description)
 {
-    auto *p = make<Picture>(name, parent);
-    p->setPixmap(Pictures::pixmap(art, size));
+    auto *p = make<Picture>(name, parent, art, size);
     p->setAccessibleName(description);
     return p;
 }
@@ -169,11 +168,9 @@ void TMessages::createControls()
     auto *panel2Layout = new QVBoxLayout(Panel2);
     panel2Layout->setContentsMargins(0, 0, 0, 0);
     panel2Layout->addStretch(1);
-    imgHelp = make<ClickableLabel>(u"imgHelp"_s, Panel2);
-    imgHelp->setPixmap(Pictures::pixmap(u"help"_s, {49, 64}));
+    imgHelp = picture(u"imgHelp"_s, Panel2, u"help"_s, {49, 64}, u"Handleiding openen"_s);
     imgHelp->setGeometry(96, 1, 49, 64);
     imgHelp->setCursor(Qt::PointingHandCursor);
-    imgHelp->setAccessibleName(u"Handleiding openen"_s);
     btnBusMonitor = make<QPushButton>(u"btnBusMonitor"_s, Panel2, u"Busmonitor"_s);
     btnBusMonitor->setFixedHeight(25);
     panel2Layout->addWidget(btnBusMonitor);
@@ -230,9 +227,8 @@ void TMessages::createControls()
     updateLayout->addWidget(lblUpdate, 0, 0);
     imgUpdateOK = picture(u"imgUpdateOK"_s, panUpdate, u"thumb-up"_s, {24, 24}, u"Geen nieuwere versie"_s);
     // The thumb down and the text that goes with it start the download of the newer release.
-    imgUpdateNOK = make<ClickableLabel>(u"imgUpdateNOK"_s, panUpdate);
-    imgUpdateNOK->setPixmap(Pictures::pixmap(u"thumb-down"_s, {24, 24}));
-    imgUpdateNOK->setAccessibleName(u"Nieuwere versie beschikbaar"_s);
+    imgUpdateNOK =
+        picture(u"imgUpdateNOK"_s, panUpdate, u"thumb-down"_s, {24, 24}, u"Nieuwere versie beschikbaar"_s);
     imgUpdateNOK->setCursor(Qt::PointingHandCursor);
     for (QLabel *thumb : std::initializer_list<QLabel *>{imgUpdateOK, imgUpdateNOK}) {
         thumb->setAlignment(Qt::AlignCenter);

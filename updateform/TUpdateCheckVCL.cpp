@@ -2,7 +2,6 @@
 
 #include "desktop/Dialogs.h"
 #include "desktop/Picture.h"
-#include "desktop/Pictures.h"
 #include "desktop/UiFont.h"
 #include "platform/core/Logger.h"
 #include "platform/os/Shell.h"
@@ -44,11 +43,10 @@ void TUpdateCheckVCL::createControls()
     panTop->setFixedHeight(65);
     auto *top = new QHBoxLayout(panTop);
     top->setContentsMargins(0, 0, 0, 0);
-    imgLogo = new Picture(panTop);
+    imgLogo = new Picture(u"logo"_s, {119, 46}, panTop);
     imgLogo->setObjectName(u"imgLogo"_s);
     imgLogo->setFixedWidth(120);
     imgLogo->setAlignment(Qt::AlignCenter);
-    imgLogo->setPixmap(Pictures::pixmap(u"logo"_s, {119, 46}));
     imgLogo->setAccessibleName(u"Logo van Norvex"_s);
     top->addWidget(imgLogo);
     lblTitle = new QLabel(u"Update Checker"_s, panTop);
