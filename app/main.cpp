@@ -103,8 +103,13 @@ int main(int argc, char *argv[])
     // Shown only on request: built then, not at start.
     std::unique_ptr<TAbout> About;
     // The bus monitor names the members of a project in LocalDir, where nxproject pull puts them.
-    BusMonitorWindow busMonitor(Messages, dataModule.FunctionList, locations.localDir(), dialogs);
-    QObject::connect(&Messages, &TMessages::busMonitorRequested, &busMonitor, &BusMonitorWindow::showMonitor);
+    std::unique_ptr<BusMonitorWindow> busMonitor;
+    QObject::connect(&Messages, &TMessages::busMonitorRequested, &Messages, [&] {
+        if (!busMonitor)
+            busMonitor = std::make_unique<BusMonitorWindow>(Messages, dataModule.FunctionList,
+                                                            locations.localDir(), dialogs);
+        busMonitor->showMonitor();
+    });
     Messages.attachForms(&UpdateCheckVCL, [&] {
         if (!About)
             About = std::make_unique<TAbout>(site, shell, dialogs, &Messages);
@@ -113,13 +118,15 @@ int main(int argc, char *argv[])
     QObject::connect(&Messages, &TMessages::closed, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &SingleInstance::activationRequested, &Messages,
                      [&Messages] { Messages.TrayIcon1MouseDown(Qt::LeftButton); });
+
+    Messages.showAtStartup();
+    // Watched from here on: the first connection attempt comes seconds later, and asking the system
+    // bus and loading the network plugin need not hold up the window.
     LogindSleep sleep(QDBusConnection::systemBus());
     QObject::connect(&sleep, &LogindSleep::resumed, &Messages, &TMessages::resumedFromSleep);
     QtNetworkReachability network;
     QObject::connect(&network, &NetworkReachability::becameAvailable, &Messages,
                      &TMessages::networkBecameAvailable);
-
-    Messages.showAtStartup();
     const int result = QApplication::exec();
     DataModuleNXS = nullptr;
     return result;
