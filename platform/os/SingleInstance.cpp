@@ -1,12 +1,16 @@
 #include "platform/os/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +73,10 @@ SingleInstance::~SingleInstance()
 {
     if (m_server.isListening())
         m_server.close();
+    // The file stays: removing it could let the next start lock a file that a third one has
+    // just replaced. Closing it gives up the lock.
+    if (m_lockFile >= 0)
+        ::close(m_lockFile);
 }
 
 QString SingleInstance::keyForDisplay()
@@ -108,18 +116,13 @@ void SingleInstance::checkFolder() const
 bool SingleInstance::claim()
 {
     checkFolder();
-    m_lock = std::make_unique<QLockFile>(m_lockPath);
-    // A lock whose holder died is taken over; a living holder keeps it however old it is.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    if (tryLock()) {
         QLocalServer::removeServer(m_socketPath);
         m_server.setSocketOptions(QLocalServer::UserAccessOption);
         if (!m_server.listen(m_socketPath))
             throw SingleInstanceError(u"Cannot listen on %1: %2"_s.arg(m_socketPath, m_server.errorString()));
         return true;
     }
-    if (m_lock->error() != QLockFile::LockFailedError)
-        throw SingleInstanceError(u"Cannot create the lock file %1"_s.arg(m_lockPath));
 
     const QDeadlineTimer deadline(m_answerTimeoutMs);
     QString lastError;
@@ -139,6 +142,33 @@ bool SingleInstance::claim()
     throw SingleInstanceError(
         u"Another instance holds %1 but does not answer on %2: %3. If no other instance runs, remove %1"_s
             .arg(m_lockPath, m_socketPath, lastError));
+}
+
+bool SingleInstance::tryLock()
+{
+    const int file =
+        ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file < 0)
+        throw SingleInstanceError(
+            u"Cannot create the lock file %1: %2"_s.arg(m_lockPath, systemReason(errno)));
+    // A holder that died gave the lock up with its last open descriptor; a living one keeps it.
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(file);
+        if (error == EWOULDBLOCK)
+            return false;
+        throw SingleInstanceError(u"Cannot lock %1: %2"_s.arg(m_lockPath, systemReason(error)));
+    }
+    m_lockFile = file;
+    // The holder named as Qt's lock files name it, for people and for earlier releases that read it.
+    const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                              QCoreApplication::applicationName().toUtf8() + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n';
+    if (::ftruncate(file, 0) != 0 ||
+        ::write(file, holder.constData(), size_t(holder.size())) != holder.size())
+        throw SingleInstanceError(
+            u"Cannot write the lock file %1: %2"_s.arg(m_lockPath, systemReason(errno)));
+    return true;
 }
 
 void SingleInstance::serveActivation()
