@@ -72,8 +72,9 @@ TMessages::TMessages(MessagesServices services, QWidget *parent)
     m_writeFailure = new WriteFailureNotice(
         [this](const QString &message) { m_services.dialogs.showError(this, message); }, this);
 
-    createControls();
+    // The tray icon first: it is what the desktop shows of the program from the start.
     createTray();
+    createControls();
     createTimers();
     createLink();
     connectHandlers();
