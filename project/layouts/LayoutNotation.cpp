@@ -69,13 +69,13 @@ Type typeOf(QStringView word, QStringView item)
 // "Param1..16" gives Param1 to Param16; any other name stands for itself.
 QStringList namesOf(QStringView word, QStringView item)
 {
+    // Most names are plain; only a name with a dot can be a range.
+    if (!word.contains(u'.'))
+        return {word.toString()};
     static const QRegularExpression range(u"^(\\D\\w*?)(\\d+)\\.\\.(\\d+)$"_s);
     const QRegularExpressionMatch match = range.match(word.toString());
-    if (!match.hasMatch()) {
-        if (word.contains(u'.'))
-            fail(u"malformed field range"_s, item);
-        return {word.toString()};
-    }
+    if (!match.hasMatch())
+        fail(u"malformed field range"_s, item);
     const int first = match.captured(2).toInt();
     const int last = match.captured(3).toInt();
     if (last < first)
