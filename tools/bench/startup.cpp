@@ -5,7 +5,9 @@
 // session bus and a fake notification area of its own; the two programs take turns, round by round.
 // Both talk only to the simulated server on loopback; the system bus is an address that leads
 // nowhere, so nothing can be powered off.
-// Usage: bench-startup [rounds] [--no-memory]   (rounds default 5; --no-memory skips the 30 s wait)
+// With --earlier PATH, an earlier build of the program runs in the same rounds, for a before-and-after.
+// Usage: bench-startup [rounds] [--no-memory] [--earlier PATH]
+//   rounds default 5; --no-memory skips the 30 s wait
 #include "serverlink/LinkLogLines.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/FakeDesktop.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -214,11 +217,19 @@ bool waitFor(Contender &contender, const std::function<bool()> &condition, int t
     return true;
 }
 
-std::optional<Figures> measure(bool program, bool memory)
+// Who is measured: the program (this build or an earlier one), or the reference.
+struct Contestant
 {
-    const char *label = program ? "program" : "reference";
+    QString label;
+    QString programPath; // empty for the reference
+};
+
+std::optional<Figures> measure(const Contestant &who, bool memory)
+{
+    const bool program = !who.programPath.isEmpty();
+    const QByteArray label = who.label.toUtf8();
     const auto fail = [&](const QString &why) -> std::optional<Figures> {
-        std::fprintf(stderr, "%s: %s\n", label, qPrintable(why));
+        std::fprintf(stderr, "%s: %s\n", label.constData(), qPrintable(why));
         return std::nullopt;
     };
     QTemporaryDir scratch;
@@ -235,7 +246,7 @@ std::optional<Figures> measure(bool program, bool memory)
     if (!watcher.valid())
         return fail(u"cannot watch the display"_s);
 
-    EndToEndRun run(QStringLiteral(NX_PROGRAM_PATH), QStringLiteral(NX_SIM_PATH));
+    EndToEndRun run(program ? who.programPath : QStringLiteral(NX_PROGRAM_PATH), QStringLiteral(NX_SIM_PATH));
     if (!run.startSimulator())
         return fail(run.error());
     if (program && !run.installProgram(QString()))
@@ -294,13 +305,17 @@ Spread spread(QList<double> values)
     return {median, values.constFirst(), values.constLast()};
 }
 
-void printRow(const char *what, const char *unit, const QList<double> &program,
-              const QList<double> &reference)
+void printRow(const char *what, const char *unit, const QList<QList<double>> &columns)
 {
-    const Spread p = spread(program);
-    const Spread r = spread(reference);
-    std::printf("| %s | %.1f %s (%.1f .. %.1f) | %.1f %s (%.1f .. %.1f) | %.2f |\n", what, p.median, unit,
-                p.lowest, p.highest, r.median, unit, r.lowest, r.highest, p.median / r.median);
+    std::printf("| %s |", what);
+    const Spread reference = spread(columns.constLast());
+    for (const QList<double> &values : columns) {
+        const Spread figures = spread(values);
+        std::printf(" %.1f %s (%.1f .. %.1f) |", figures.median, unit, figures.lowest, figures.highest);
+    }
+    for (qsizetype i = 0; i + 1 < columns.size(); ++i)
+        std::printf(" %.2f |", spread(columns[i]).median / reference.median);
+    std::printf("\n");
 }
 
 } // namespace
@@ -310,27 +325,37 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     const bool memory = arguments.removeAll(u"--no-memory"_s) == 0;
+    QList<Contestant> contestants{{u"program"_s, QStringLiteral(NX_PROGRAM_PATH)}};
     bool valid = true;
+    if (const qsizetype at = arguments.indexOf(u"--earlier"_s); at >= 0) {
+        valid = at + 1 < arguments.size() && QFileInfo(arguments[at + 1]).isExecutable();
+        if (valid)
+            contestants.append({u"earlier build"_s, QFileInfo(arguments[at + 1]).absoluteFilePath()});
+        arguments.remove(at, valid ? 2 : 1);
+    }
+    contestants.append({u"reference"_s, QString()});
     const int rounds = arguments.isEmpty() ? 5 : arguments.constFirst().toInt(&valid);
     if (!valid || rounds < 1 || rounds > 1000 || arguments.size() > 1) {
-        std::fprintf(stderr, "usage: bench-startup [rounds] [--no-memory]\n");
+        std::fprintf(stderr, "usage: bench-startup [rounds] [--no-memory] [--earlier PATH]\n");
         return 2;
     }
 
     // One run of each first, not counted: it brings the libraries and fonts into the page cache.
-    if (!measure(true, false) || !measure(false, false))
-        return 1;
-    QList<Figures> program;
-    QList<Figures> reference;
+    for (const Contestant &who : std::as_const(contestants)) {
+        if (!measure(who, false))
+            return 1;
+    }
+    QList<QList<Figures>> results(contestants.size());
     for (int round = 0; round < rounds; ++round) {
-        // Each goes first in every other round, so that neither always follows the other.
-        for (const bool isProgram : {round % 2 == 0, round % 2 != 0}) {
-            const std::optional<Figures> figures = measure(isProgram, memory);
+        // Each goes first in turn, so that none always follows the same one.
+        for (qsizetype turn = 0; turn < contestants.size(); ++turn) {
+            const qsizetype who = (round + turn) % contestants.size();
+            const std::optional<Figures> figures = measure(contestants[who], memory);
             if (!figures)
                 return 1;
-            (isProgram ? program : reference).append(*figures);
-            std::printf("round %d, %-9s: window mapped %.1f ms, tray item %.1f ms, heap at map %lld KiB",
-                        round + 1, isProgram ? "program" : "reference", figures->mappedMs, figures->trayMs,
+            results[who].append(*figures);
+            std::printf("round %d, %-13s: window mapped %.1f ms, tray item %.1f ms, heap at map %lld KiB",
+                        round + 1, qPrintable(contestants[who].label), figures->mappedMs, figures->trayMs,
                         figures->heapKiB);
             if (memory)
                 std::printf(", RSS %d s after connecting %lld KiB", kMemoryAfterConnectMs / 1000,
@@ -340,21 +365,29 @@ int main(int argc, char *argv[])
         }
     }
 
-    const auto column = [](const QList<Figures> &runs, auto member, double scale = 1) {
-        QList<double> values;
-        for (const Figures &figures : runs)
-            values.append(double(figures.*member) * scale);
-        return values;
+    const auto columns = [&](auto member, double scale = 1) {
+        QList<QList<double>> all;
+        for (const QList<Figures> &runs : std::as_const(results)) {
+            QList<double> values;
+            for (const Figures &figures : runs)
+                values.append(double(figures.*member) * scale);
+            all.append(values);
+        }
+        return all;
     };
-    std::printf("\n| What | Program, median (lowest .. highest) | Reference | Ratio |\n|---|---|---|---|\n");
-    printRow("exec to main window mapped", "ms", column(program, &Figures::mappedMs),
-             column(reference, &Figures::mappedMs));
-    printRow("exec to tray item registered", "ms", column(program, &Figures::trayMs),
-             column(reference, &Figures::trayMs));
-    printRow("heap at the window's map", "MiB", column(program, &Figures::heapKiB, 1.0 / 1024),
-             column(reference, &Figures::heapKiB, 1.0 / 1024));
+    std::printf("\nMedian (lowest .. highest) over %d rounds\n\n| What |", rounds);
+    for (const Contestant &who : std::as_const(contestants))
+        std::printf(" %s |", qPrintable(who.label));
+    for (qsizetype i = 0; i + 1 < contestants.size(); ++i)
+        std::printf(" %s against the reference |", qPrintable(contestants[i].label));
+    std::printf("\n|---|");
+    for (qsizetype i = 0; i < 2 * contestants.size() - 1; ++i)
+        std::printf("---|");
+    std::printf("\n");
+    printRow("exec to main window mapped", "ms", columns(&Figures::mappedMs));
+    printRow("exec to tray item registered", "ms", columns(&Figures::trayMs));
+    printRow("heap at the window's map", "MiB", columns(&Figures::heapKiB, 1.0 / 1024));
     if (memory)
-        printRow("RSS 30 s after connecting", "MiB", column(program, &Figures::rssKiB, 1.0 / 1024),
-                 column(reference, &Figures::rssKiB, 1.0 / 1024));
+        printRow("RSS 30 s after connecting", "MiB", columns(&Figures::rssKiB, 1.0 / 1024));
     return 0;
 }
