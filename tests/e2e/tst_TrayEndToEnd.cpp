@@ -5,6 +5,7 @@
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/FakeDesktop.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 
@@ -25,6 +26,7 @@ private slots:
     void initTestCase();
     void trayHintAndBalloonsFollowTheLink();
     void updateCheckFindsTheNewerReleaseBeforeTheIndicatorShows();
+    void busmonitorOpensFromTheTrayMenu();
 
 private:
     // The link state that the tray shows: while a balloon is up, Qt's tooltip carries the balloon's
@@ -118,6 +120,26 @@ void TestTrayEndToEnd::updateCheckFindsTheNewerReleaseBeforeTheIndicatorShows()
     QVERIFY2(checkStarted >= 0, qPrintable(m_run.logText()));
     QVERIFY2(m_run.loggedAt(found) - checkStarted < 5000, qPrintable(m_run.logText()));
     QVERIFY(m_run.programDir().read(u"Update.txt"_s).contains("REL=3"));
+}
+
+// The Busmonitor window is built only when it is first asked for: picked from the tray icon's menu, it
+// shows on the display.
+void TestTrayEndToEnd::busmonitorOpensFromTheTrayMenu()
+{
+    QVERIFY2(m_run.waitUntil([&] { return !m_desktop->trayItem().isEmpty(); }, 15000),
+             qPrintable(m_run.logText()));
+    const auto monitorShown = [&] {
+        QProcess search;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, m_session.displayName());
+        search.setProcessEnvironment(environment);
+        search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Busmonitor$"_s});
+        return search.waitForFinished(5000) && search.exitCode() == 0 &&
+               !search.readAllStandardOutput().isEmpty();
+    };
+    QVERIFY(!monitorShown());
+    QVERIFY(m_desktop->clickMenuEntry(u"Busmonitor"_s));
+    QVERIFY2(m_run.waitUntil(monitorShown, 10000), qPrintable(m_run.logText()));
 }
 
 QTEST_MAIN(TestTrayEndToEnd)

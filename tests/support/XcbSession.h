@@ -20,6 +20,8 @@ public:
     QString error() const { return m_error; }
 
     QString sessionBusAddress() const { return m_sessionBus->address(); }
+    // The X display, ":<number>".
+    QString displayName() const { return m_display->name(); }
     FakeLogind &logind() { return *m_logind; }
 
     // The program's environment in this session, from the base that the run gives.

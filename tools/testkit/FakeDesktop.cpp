@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QMutexLocker>
 #include <QUuid>
@@ -97,18 +98,23 @@ QString FakeDesktop::trayItem() const
     return m_watcher->registeredItems().value(0);
 }
 
-std::optional<TrayToolTip> FakeDesktop::toolTip() const
+QVariant FakeDesktop::itemProperty(const QString &name) const
 {
     const QString item = trayItem();
     if (item.isEmpty())
-        return std::nullopt;
+        return {};
     QDBusMessage get = QDBusMessage::createMethodCall(item, u"/StatusNotifierItem"_s,
                                                       u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
-    get.setArguments({u"org.kde.StatusNotifierItem"_s, u"ToolTip"_s});
+    get.setArguments({u"org.kde.StatusNotifierItem"_s, name});
     const QDBusMessage reply = QDBusConnection(m_connectionName).call(get, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
+        return {};
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+std::optional<TrayToolTip> FakeDesktop::toolTip() const
+{
+    const QVariant value = itemProperty(u"ToolTip"_s);
     if (!value.canConvert<QDBusArgument>())
         return std::nullopt;
     // (sa(iiay)ss): icon name, icon pictures, title, text.
@@ -132,4 +138,52 @@ std::optional<TrayToolTip> FakeDesktop::toolTip() const
     argument >> tip.title >> tip.subTitle;
     argument.endStructure();
     return tip;
+}
+
+namespace {
+
+// The id of the entry with that caption in a dbusmenu layout, (ia{sv}av) with the children as
+// variants of the same; -1 when there is none.
+int findMenuEntry(const QDBusArgument &layout, const QString &caption)
+{
+    int id = -1;
+    QVariantMap properties;
+    int found = -1;
+    layout.beginStructure();
+    layout >> id >> properties;
+    if (QString(properties.value(u"label"_s).toString()).remove(u'&') == caption)
+        found = id;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        if (found < 0)
+            found = findMenuEntry(child.variant().value<QDBusArgument>(), caption);
+    }
+    layout.endArray();
+    layout.endStructure();
+    return found;
+}
+
+} // namespace
+
+bool FakeDesktop::clickMenuEntry(const QString &caption) const
+{
+    const QString menu = itemProperty(u"Menu"_s).value<QDBusObjectPath>().path();
+    if (menu.isEmpty())
+        return false;
+    const QDBusConnection bus(m_connectionName);
+    QDBusMessage getLayout =
+        QDBusMessage::createMethodCall(trayItem(), menu, u"com.canonical.dbusmenu"_s, u"GetLayout"_s);
+    getLayout.setArguments({0, -1, QStringList()});
+    const QDBusMessage layout = bus.call(getLayout, QDBus::Block, 5000);
+    if (layout.type() != QDBusMessage::ReplyMessage || layout.arguments().size() != 2)
+        return false;
+    const int id = findMenuEntry(layout.arguments().at(1).value<QDBusArgument>(), caption);
+    if (id < 0)
+        return false;
+    QDBusMessage event =
+        QDBusMessage::createMethodCall(trayItem(), menu, u"com.canonical.dbusmenu"_s, u"Event"_s);
+    event.setArguments({id, u"clicked"_s, QVariant::fromValue(QDBusVariant(0)), 0u});
+    return bus.call(event, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
 }

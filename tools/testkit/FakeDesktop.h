@@ -95,8 +95,14 @@ public:
     QList<DesktopNotification> notifications() const { return m_notifications->received(); }
     // Reads the item's ToolTip property as a tray host would; empty when the item does not answer.
     std::optional<TrayToolTip> toolTip() const;
+    // Picks the entry with that caption from the item's menu as a tray host does when the user
+    // clicks it (com.canonical.dbusmenu); false when the item, its menu or the entry is missing.
+    bool clickMenuEntry(const QString &caption) const;
 
 private:
+    // A property of the tray item, read as a tray host would; invalid when the item does not answer.
+    QVariant itemProperty(const QString &name) const;
+
     QThread m_thread;
     FakeStatusNotifierWatcher *m_watcher;
     FakeNotifications *m_notifications;
