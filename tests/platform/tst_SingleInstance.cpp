@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ private slots:
     void secondStartActivatesTheFirst();
     void otherDisplaysRunTheirOwn();
     void lockOfAnEndedInstanceIsTakenOver();
+    void lockHeldByAnotherProcessUntilItIsKilled();
     void silentHolderOfTheLockIsAnError();
     void keyNamesTheDisplay_data();
     void keyNamesTheDisplay();
@@ -70,6 +72,28 @@ void TestSingleInstance::lockOfAnEndedInstanceIsTakenOver()
     lock.close();
     SingleInstance afterCrash(crashed.path(), u"key"_s);
     QVERIFY(afterCrash.claim());
+}
+
+void TestSingleInstance::lockHeldByAnotherProcessUntilItIsKilled()
+{
+    const QTemporaryDir runtime;
+    const QString lockPath = runtime.filePath(u"key.lock"_s);
+    // Another process holds the lock (util-linux flock takes the same lock) and does not answer; the
+    // command it runs keeps no copy of the lock and ends when its input closes.
+    QProcess holder;
+    holder.start(u"flock"_s, {u"--nonblock"_s, u"--close"_s, lockPath, u"cat"_s});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY(QFile::exists(lockPath));
+    QTest::qWait(100);
+    SingleInstance later(runtime.path(), u"key"_s, 200);
+    QVERIFY_THROWS_EXCEPTION(SingleInstanceError, later.claim());
+
+    // Killed, it holds nothing: the next start takes the lock without waiting for anything.
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    holder.closeWriteChannel();
+    SingleInstance next(runtime.path(), u"key"_s, 200);
+    QVERIFY(next.claim());
 }
 
 void TestSingleInstance::silentHolderOfTheLockIsAnError()
