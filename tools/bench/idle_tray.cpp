@@ -5,6 +5,7 @@
 // Both program runs talk only to the simulated server on loopback; the system bus is an address that leads
 // nowhere, so nothing can be powered off.
 // Usage: bench-idle-tray [seconds] [--threads]   (seconds default 60; --threads lists every thread)
+#include "ThreadTimes.h"
 #include "serverlink/LinkLogLines.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/FakeDesktop.h"
@@ -13,9 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -40,63 +38,12 @@ const QString kNoTray = u"No notification area on this desktop: the window is mi
 constexpr qint64 kSettledAfterStartMs = 8000;
 constexpr qint64 kSettledAfterConnectMs = 2000;
 
-struct ThreadSample
+// Prints the figures between two samples of one process.
+void report(const QString &label, const ThreadTimes::Sample &before, const ThreadTimes::Sample &after,
+            int seconds, bool perThread)
 {
-    QString name;
-    qint64 runNs = 0;
-    qint64 wakeups = 0;
-};
-
-using Sample = QMap<QString, ThreadSample>;
-
-QByteArray readProc(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Run time of every thread in nanoseconds (schedstat), far finer than the 10 ms ticks of
-// /proc/<pid>/stat, and its voluntary context switches: the wake-ups.
-Sample sample(qint64 pid)
-{
-    Sample threads;
-    const QString tasks = u"/proc/%1/task"_s.arg(pid);
-    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString task = tasks + u'/' + tid;
-        ThreadSample &thread = threads[tid];
-        thread.name = QString::fromUtf8(readProc(task + u"/comm"_s).trimmed());
-        thread.runNs = readProc(task + u"/schedstat"_s).split(' ').value(0).toLongLong();
-        for (const QByteArray &line : readProc(task + u"/status"_s).split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                thread.wakeups = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
-    return threads;
-}
-
-struct Figures
-{
-    qint64 runNs = 0;
-    qint64 wakeups = 0;
-};
-
-Figures difference(const ThreadSample &before, const ThreadSample &after)
-{
-    return {after.runNs - before.runNs, after.wakeups - before.wakeups};
-}
-
-// Prints the figures between two samples of one process. Threads that ended meanwhile are not
-// counted; a thread that started counts from zero.
-void report(const QString &label, const Sample &before, const Sample &after, int seconds, bool perThread)
-{
-    Figures total;
-    QList<std::pair<QString, Figures>> threads;
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        const Figures figures = difference(before.value(it.key()), it.value());
-        total.runNs += figures.runNs;
-        total.wakeups += figures.wakeups;
-        threads.append({it.value().name, figures});
-    }
+    const ThreadTimes::Figures total = ThreadTimes::total(before, after);
+    const QList<std::pair<QString, ThreadTimes::Figures>> threads = ThreadTimes::perThread(before, after);
     const auto percent = [&](qint64 ns) { return 100.0 * double(ns) / 1e9 / seconds; };
     std::printf(
         "idle over %d s, %s, %d threads: CPU %.3f %% of one core, %.1f voluntary context switches/s\n",
@@ -127,9 +74,9 @@ bool measureFloor(int seconds, bool perThread)
         _exit(0);
     }
     QThread::sleep(1);
-    const Sample before = sample(pid);
+    const ThreadTimes::Sample before = ThreadTimes::sample(pid);
     QThread::sleep(seconds);
-    const Sample after = sample(pid);
+    const ThreadTimes::Sample after = ThreadTimes::sample(pid);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     report(u"a bare process waking 6 times a second (this machine's floor)"_s, before, after, seconds,
@@ -203,10 +150,10 @@ bool measure(const Case &which, int seconds, bool perThread)
 
     const qint64 pid = run.programId();
     const qsizetype disconnects = run.log().count(kDisconnected);
-    const Sample before = sample(pid);
+    const ThreadTimes::Sample before = ThreadTimes::sample(pid);
     const QDeadlineTimer quiet(qint64(seconds) * 1000);
     run.waitUntil([&] { return quiet.hasExpired(); }, seconds * 1000 + 1000);
-    const Sample after = sample(pid);
+    const ThreadTimes::Sample after = ThreadTimes::sample(pid);
     if (run.programState() != QProcess::Running || after.isEmpty())
         return fail(u"the program stopped while measured:\n"_s + run.logText());
     if (run.log().count(kDisconnected) != disconnects)

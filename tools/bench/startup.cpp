@@ -1,13 +1,15 @@
 // Start-up and memory of the program as users run it, beside the smallest Qt program that does the
 // same at start (bench-startup-reference): from the exec to the main window mapped on the display,
 // from the exec to the tray item registered with the notification area, the heap at the map, and
-// the resident memory 30 s after the link to the server is up. Each run gets an X server (Xvfb), a
-// session bus and a fake notification area of its own; the two programs take turns, round by round.
+// the resident memory 30 s after the link to the server is up, then the CPU time and the wake-ups of
+// the next 20 s, hidden in the tray. Each run gets an X server (Xvfb), a session bus and a fake
+// notification area of its own; the programs take turns, round by round.
 // Both talk only to the simulated server on loopback; the system bus is an address that leads
 // nowhere, so nothing can be powered off.
 // With --earlier PATH, an earlier build of the program runs in the same rounds, for a before-and-after.
 // Usage: bench-startup [rounds] [--no-memory] [--earlier PATH]
-//   rounds default 5; --no-memory skips the 30 s wait
+//   rounds default 5; --no-memory skips the memory and idle figures and their wait
+#include "ThreadTimes.h"
 #include "serverlink/LinkLogLines.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/FakeDesktop.h"
@@ -43,6 +45,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kMemoryAfterConnectMs = 30000;
+// Then idle, hidden in the tray, for this long.
+constexpr int kIdleMs = 20000;
 constexpr int kStartTimeoutMs = 20000;
 
 qint64 procKiB(qint64 pid, const char *file, const QByteArray &key)
@@ -139,6 +143,8 @@ struct Figures
     double trayMs = 0;
     qint64 heapKiB = -1;
     qint64 rssKiB = -1;
+    double idleCpuPercent = 0;
+    double idleWakeupsPerSecond = 0;
 };
 
 // One of the two programs, started on a display, a bus and a desktop of its own.
@@ -287,6 +293,14 @@ std::optional<Figures> measure(const Contestant &who, bool memory)
             *contender, [&] { return settled.hasExpired(); }, kMemoryAfterConnectMs + 1000) == false)
         return fail(u"stopped:\n"_s + contender->diagnostics());
     figures.rssKiB = procKiB(contender->pid(), "status", "VmRSS");
+    const ThreadTimes::Sample before = ThreadTimes::sample(contender->pid());
+    const QDeadlineTimer idle(kIdleMs);
+    if (!waitFor(
+            *contender, [&] { return idle.hasExpired(); }, kIdleMs + 1000))
+        return fail(u"stopped:\n"_s + contender->diagnostics());
+    const ThreadTimes::Figures spent = ThreadTimes::total(before, ThreadTimes::sample(contender->pid()));
+    figures.idleCpuPercent = 100.0 * double(spent.runNs) / 1e6 / kIdleMs;
+    figures.idleWakeupsPerSecond = double(spent.wakeups) * 1000.0 / kIdleMs;
     return figures;
 }
 
@@ -305,13 +319,14 @@ Spread spread(QList<double> values)
     return {median, values.constFirst(), values.constLast()};
 }
 
-void printRow(const char *what, const char *unit, const QList<QList<double>> &columns)
+void printRow(const char *what, const char *unit, const QList<QList<double>> &columns, int decimals = 1)
 {
     std::printf("| %s |", what);
     const Spread reference = spread(columns.constLast());
     for (const QList<double> &values : columns) {
         const Spread figures = spread(values);
-        std::printf(" %.1f %s (%.1f .. %.1f) |", figures.median, unit, figures.lowest, figures.highest);
+        std::printf(" %.*f %s (%.*f .. %.*f) |", decimals, figures.median, unit, decimals, figures.lowest,
+                    decimals, figures.highest);
     }
     for (qsizetype i = 0; i + 1 < columns.size(); ++i)
         std::printf(" %.2f |", spread(columns[i]).median / reference.median);
@@ -358,8 +373,9 @@ int main(int argc, char *argv[])
                         round + 1, qPrintable(contestants[who].label), figures->mappedMs, figures->trayMs,
                         figures->heapKiB);
             if (memory)
-                std::printf(", RSS %d s after connecting %lld KiB", kMemoryAfterConnectMs / 1000,
-                            figures->rssKiB);
+                std::printf(", RSS %d s after connecting %lld KiB, idle CPU %.3f %%, %.1f wake-ups/s",
+                            kMemoryAfterConnectMs / 1000, figures->rssKiB, figures->idleCpuPercent,
+                            figures->idleWakeupsPerSecond);
             std::printf("\n");
             std::fflush(stdout);
         }
@@ -387,7 +403,10 @@ int main(int argc, char *argv[])
     printRow("exec to main window mapped", "ms", columns(&Figures::mappedMs));
     printRow("exec to tray item registered", "ms", columns(&Figures::trayMs));
     printRow("heap at the window's map", "MiB", columns(&Figures::heapKiB, 1.0 / 1024));
-    if (memory)
+    if (memory) {
         printRow("RSS 30 s after connecting", "MiB", columns(&Figures::rssKiB, 1.0 / 1024));
+        printRow("idle CPU in the next 20 s", "% of a core", columns(&Figures::idleCpuPercent), 3);
+        printRow("idle wake-ups in the next 20 s", "/s", columns(&Figures::idleWakeupsPerSecond));
+    }
     return 0;
 }
