@@ -26,7 +26,8 @@ public:
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
         QPixmap drawn = Pictures::pixmap(m_name, size);
-        if (mode == QIcon::Normal || !qApp)
+        // Disabled and selected looks come from the style, as for any icon of given pictures.
+        if (mode == QIcon::Normal || !qobject_cast<QApplication *>(QCoreApplication::instance()))
             return drawn;
         QStyleOption option;
         return QApplication::style()->generatedIconPixmap(mode, drawn, &option);

@@ -149,6 +149,11 @@ void TestPicture::iconDrawsEverySizeDesktopsAskFor()
     QCOMPARE(icon.availableSizes(), expected);
     for (const QSize &size : expected)
         QCOMPARE(icon.pixmap(size).toImage(), Pictures::pixmap(u"program-icon"_s, size).toImage());
+    // A disabled icon has the style's disabled look, as an icon made of drawn pixmaps has.
+    QIcon drawn;
+    drawn.addPixmap(Pictures::pixmap(u"program-icon"_s, {32, 32}));
+    QCOMPARE(icon.pixmap({32, 32}, QIcon::Disabled).toImage(),
+             drawn.pixmap({32, 32}, QIcon::Disabled).toImage());
 }
 
 QTEST_MAIN(TestPicture)
