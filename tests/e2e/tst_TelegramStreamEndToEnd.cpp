@@ -5,30 +5,14 @@
 #include "tests/support/FakeLogind.h"
 #include "tools/testkit/EndToEndRun.h"
 #include "tools/testkit/PrivateBus.h"
+#include "tools/testkit/ProcessMemory.h"
 
-#include <QFile>
 #include <QProcessEnvironment>
 #include <QTest>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
 
 class TestTelegramStreamEndToEnd : public QObject
 {
@@ -98,12 +82,12 @@ void TestTelegramStreamEndToEnd::floodKeepsMemoryFlatAndThePairingIntact()
     const int connects = int(m_run.log().count(LinkLogLines::ClientConnected));
     QVERIFY(m_run.simulator("flood 10000000"));
     m_run.waitUntil([] { return false; }, 1000);
-    const qint64 before = residentKiB(m_run.programId());
+    const qint64 before = ProcessMemory::residentKiB(m_run.programId());
     QVERIFY(before > 0);
     qint64 largest = before;
     for (int i = 0; i < 12; ++i) {
         m_run.waitUntil([] { return false; }, 500);
-        largest = std::max(largest, residentKiB(m_run.programId()));
+        largest = std::max(largest, ProcessMemory::residentKiB(m_run.programId()));
     }
     QVERIFY(m_run.simulator("flood off"));
     qInfo("RSS under a flood of 10 MB/s: %lld KiB after 1 s, at most %lld KiB over the next 6 s", before,

@@ -7,12 +7,12 @@
 #include "platform/os/Power.h"
 #include "project/vocabulary/Vocabulary.h"
 #include "tools/norvex-sim/BusPlayer.h"
+#include "tools/testkit/ProcessMemory.h"
 #include "tray/BusMonitorWindow.h"
 #include "tray/TMessages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 
 #include <arpa/inet.h>
@@ -53,18 +53,6 @@ double threadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-long rssKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 double median(std::vector<double> values)
@@ -162,20 +150,21 @@ int trayMemory(Rig &rig, int total)
     rig.monitor->showMonitor();
     const QByteArray bytes = busBurst(10000);
     const int first = rig.monitor->model().received();
-    long after100k = 0;
+    qint64 after100k = 0;
     QElapsedTimer elapsed;
     elapsed.start();
     for (int sent = 0; sent < total; sent += 10000) {
         rig.burst(bytes);
         if (sent + 10000 == 100000)
-            after100k = rssKiB();
+            after100k = ProcessMemory::residentKiB(QCoreApplication::applicationPid());
     }
-    const long atEnd = rssKiB();
+    const qint64 atEnd = ProcessMemory::residentKiB(QCoreApplication::applicationPid());
     const bool all = rig.monitor->model().received() - first == total;
     std::printf(
-        "tray program, monitor open, %d telegrams in %.1f s: RSS %ld KiB after 100,000, %ld KiB after "
+        "tray program, monitor open, %d telegrams in %.1f s: RSS %lld KiB after 100,000, %lld KiB after "
         "%d; %s, %zu rows kept\n",
-        total, double(elapsed.elapsed()) / 1e3, after100k, atEnd, total, all ? "none lost" : "SOME LOST",
+        total, double(elapsed.elapsed()) / 1e3, static_cast<long long>(after100k),
+        static_cast<long long>(atEnd), total, all ? "none lost" : "SOME LOST",
         rig.monitor->model().kept().size());
     return all ? 0 : 1;
 }

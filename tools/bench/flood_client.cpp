@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Read here rather than through the test kit, whose libraries would count in this reference's memory.
 qint64 residentKiB()
 {
     QFile status(u"/proc/self/status"_s);

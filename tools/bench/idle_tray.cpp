@@ -6,15 +6,12 @@
 // nowhere, so nothing can be powered off.
 // Usage: bench-idle-tray [seconds] [--threads]   (seconds default 60; --threads lists every thread)
 #include "ThreadTimes.h"
+#include "TrayDesktop.h"
 #include "serverlink/LinkLogLines.h"
 #include "tools/testkit/EndToEndRun.h"
-#include "tools/testkit/FakeDesktop.h"
-#include "tools/testkit/PrivateBus.h"
-#include "tools/testkit/VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <poll.h>
@@ -97,20 +94,11 @@ bool measure(const Case &which, int seconds, bool perThread)
         std::fprintf(stderr, "%s: %s\n", qPrintable(which.label), qPrintable(why));
         return false;
     };
-    QTemporaryDir scratch;
-    std::unique_ptr<PrivateBus> sessionBus;
-    std::unique_ptr<FakeDesktop> desktop;
-    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<TrayDesktop> desktop;
     if (which.tray) {
-        sessionBus = std::make_unique<PrivateBus>();
-        if (sessionBus->address().isEmpty())
-            return fail(sessionBus->error());
-        desktop = std::make_unique<FakeDesktop>(sessionBus->address());
-        if (!desktop->registered())
-            return fail(u"the fake notification area did not register on the session bus"_s);
-        display = std::make_unique<VirtualDisplay>();
-        if (display->name().isEmpty())
-            return fail(display->error());
+        desktop = std::make_unique<TrayDesktop>();
+        if (!desktop->ready())
+            return fail(desktop->error());
     }
     // Last, so that the program stops before the display and buses it talks to.
     EndToEndRun run(QStringLiteral(NX_PROGRAM_PATH), QStringLiteral(NX_SIM_PATH));
@@ -120,20 +108,8 @@ bool measure(const Case &which, int seconds, bool perThread)
     if (!run.installProgram(u"[Maker]\nURL=%1\n"_s.arg(run.webSite())))
         return fail(run.error());
 
-    QProcessEnvironment environment = run.environment();
-    environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, u"unix:path="_s + scratch.filePath(u"no-bus"_s));
-    environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    environment.remove(u"XDG_CURRENT_DESKTOP"_s);
-    environment.insert(u"XDG_RUNTIME_DIR"_s, scratch.path());
-    if (which.tray) {
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        environment.insert(u"DISPLAY"_s, display->name());
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, sessionBus->address());
-    } else {
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.remove(u"DISPLAY"_s);
-    }
+    const QProcessEnvironment environment = which.tray ? desktop->environmentFor(run.environment())
+                                                       : TrayDesktop::withoutDesktop(run.environment());
     if (!run.startProgram(environment))
         return fail(run.error());
 
@@ -144,7 +120,7 @@ bool measure(const Case &which, int seconds, bool perThread)
     run.waitUntil([&] { return run.sinceStart() >= settledAt; }, int(settledAt + 1000));
     if (run.programState() != QProcess::Running)
         return fail(u"the program stopped:\n"_s + run.logText());
-    if (which.tray && (desktop->trayItem().isEmpty() || run.log().contains(kNoTray)))
+    if (which.tray && (desktop->desktop().trayItem().isEmpty() || run.log().contains(kNoTray)))
         return fail(u"the program found no notification area, so its window is not hidden:\n"_s +
                     run.logText());
 

@@ -10,18 +10,15 @@
 // Usage: bench-startup [rounds] [--no-memory] [--earlier PATH]
 //   rounds default 5; --no-memory skips the memory and idle figures and their wait
 #include "ThreadTimes.h"
+#include "TrayDesktop.h"
 #include "serverlink/LinkLogLines.h"
 #include "tools/testkit/EndToEndRun.h"
-#include "tools/testkit/FakeDesktop.h"
-#include "tools/testkit/PrivateBus.h"
-#include "tools/testkit/VirtualDisplay.h"
+#include "tools/testkit/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -29,7 +26,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,22 +44,6 @@ constexpr int kMemoryAfterConnectMs = 30000;
 // Then idle, hidden in the tray, for this long.
 constexpr int kIdleMs = 20000;
 constexpr int kStartTimeoutMs = 20000;
-
-qint64 procKiB(qint64 pid, const char *file, const QByteArray &key)
-{
-    QFile status(u"/proc/%1/%2"_s.arg(pid).arg(QLatin1StringView(file)));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    bool inSection = key.startsWith('[') ? false : true;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        // In smaps a mapping's figures follow the line that names it.
-        if (key.startsWith('[') && !line.isEmpty() && !std::isupper(uchar(line.at(0))))
-            inSection = line.endsWith(key);
-        if (inSection && line.startsWith(key.startsWith('[') ? QByteArray("Rss:") : key + ':'))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Notes when the first ordinary top-level window is mapped on a display, and the heap of the
 // process that mapped it read at that moment.
@@ -125,7 +105,7 @@ private:
             return;
         m_mappedAt = now;
         if (m_pid > 0)
-            m_heapKiB = procKiB(m_pid, "smaps", "[heap]");
+            m_heapKiB = ProcessMemory::heapKiB(m_pid);
     }
 
     xcb_connection_t *m_connection;
@@ -238,17 +218,10 @@ std::optional<Figures> measure(const Contestant &who, bool memory)
         std::fprintf(stderr, "%s: %s\n", label.constData(), qPrintable(why));
         return std::nullopt;
     };
-    QTemporaryDir scratch;
-    PrivateBus sessionBus;
-    if (sessionBus.address().isEmpty())
-        return fail(sessionBus.error());
-    FakeDesktop desktop(sessionBus.address());
-    if (!desktop.registered())
-        return fail(u"the fake notification area did not register on the session bus"_s);
-    VirtualDisplay display;
-    if (display.name().isEmpty())
-        return fail(display.error());
-    MapWatcher watcher(display.name());
+    const TrayDesktop session;
+    if (!session.ready())
+        return fail(session.error());
+    MapWatcher watcher(session.displayName());
     if (!watcher.valid())
         return fail(u"cannot watch the display"_s);
 
@@ -257,13 +230,7 @@ std::optional<Figures> measure(const Contestant &who, bool memory)
         return fail(run.error());
     if (program && !run.installProgram(QString()))
         return fail(run.error());
-    QProcessEnvironment environment = run.environment();
-    environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, u"unix:path="_s + scratch.filePath(u"no-bus"_s));
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    environment.remove(u"XDG_CURRENT_DESKTOP"_s);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"DISPLAY"_s, display.name());
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, sessionBus.address());
+    const QProcessEnvironment environment = session.environmentFor(run.environment());
 
     std::unique_ptr<Contender> contender;
     if (program)
@@ -275,13 +242,13 @@ std::optional<Figures> measure(const Contestant &who, bool memory)
         return fail(u"did not start"_s);
     watcher.watch(contender->pid());
     if (!waitFor(
-            *contender, [&] { return watcher.mappedAt() && desktop.trayItemRegisteredAt(); },
+            *contender, [&] { return watcher.mappedAt() && session.desktop().trayItemRegisteredAt(); },
             kStartTimeoutMs))
         return fail(u"no window mapped or no tray item registered:\n"_s + contender->diagnostics());
     const auto sinceStart = [&](Clock::time_point at) {
         return std::chrono::duration<double, std::milli>(at - started).count();
     };
-    Figures figures{sinceStart(*watcher.mappedAt()), sinceStart(*desktop.trayItemRegisteredAt()),
+    Figures figures{sinceStart(*watcher.mappedAt()), sinceStart(*session.desktop().trayItemRegisteredAt()),
                     watcher.heapKiBAtMap()};
     if (!memory)
         return figures;
@@ -292,7 +259,7 @@ std::optional<Figures> measure(const Contestant &who, bool memory)
     if (waitFor(
             *contender, [&] { return settled.hasExpired(); }, kMemoryAfterConnectMs + 1000) == false)
         return fail(u"stopped:\n"_s + contender->diagnostics());
-    figures.rssKiB = procKiB(contender->pid(), "status", "VmRSS");
+    figures.rssKiB = ProcessMemory::residentKiB(contender->pid());
     const ThreadTimes::Sample before = ThreadTimes::sample(contender->pid());
     const QDeadlineTimer idle(kIdleMs);
     if (!waitFor(
