@@ -2,7 +2,7 @@
 
 #include "desktop/BrowserLink.h"
 #include "desktop/ClickableLabel.h"
-#include "desktop/Pictures.h"
+#include "desktop/Picture.h"
 #include "desktop/UiFont.h"
 #include "platform/core/ProgramVersion.h"
 
@@ -28,11 +28,10 @@ TAbout::TAbout(MakerSite site, Shell &shell, Dialogs &dialogs, QWidget *parent)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setGeometry(8, 8, 281, 166);
 
-    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon = new Picture(u"program-icon"_s, QSize(105, 105), Panel1);
     ProgramIcon->setObjectName(u"ProgramIcon"_s);
     ProgramIcon->setGeometry(8, 8, 105, 105);
     ProgramIcon->setAlignment(Qt::AlignCenter);
-    ProgramIcon->setPixmap(Pictures::pixmap(u"program-icon"_s, QSize(105, 105)));
     ProgramIcon->setAccessibleName(u"Programma-icoon"_s);
 
     const auto label = [this](const char *name, const QString &caption, int x, int y) {

@@ -6,6 +6,7 @@
 
 class ClickableLabel;
 class Dialogs;
+class Picture;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -19,7 +20,7 @@ public:
     TAbout(MakerSite site, Shell &shell, Dialogs &dialogs, QWidget *parent = nullptr);
 
     QFrame *Panel1;
-    QLabel *ProgramIcon;
+    Picture *ProgramIcon;
     QLabel *ProductName;
     QLabel *Version;
     QLabel *Release;

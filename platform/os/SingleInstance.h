@@ -17,12 +17,13 @@ public:
 };
 
 // One running instance per user and display: a lock file and a local socket beside it, in the
-// user's runtime folder. The lock is the system's lock on the open file (flock), which ends with
-// the process that held it, so a crashed run's lock is free again at once; the file names the
-// holder, as Qt's lock files do, but is not flushed to disk. The first instance holds the lock and listens; a
-// later one finds the lock taken, asks the first through the socket to show itself, and ends. The folder must
-// be this user's own and writable by no one else, and the lock and socket this user's: another local user
-// could otherwise hold the lock or answer on the socket and so keep the program from starting.
+// user's runtime folder. The lock is the system's lock on the open file (flock), which ends with the
+// process that held it, so a crashed run's lock is free again at once; the file names the holder, as
+// Qt's lock files do, but is not flushed to disk. The first instance holds the lock and listens; a
+// later one finds the lock taken, asks the first through the socket to show itself, and ends. The
+// folder must be this user's own and writable by no one else, and the lock and socket this user's:
+// another local user could otherwise hold the lock or answer on the socket and so keep the program
+// from starting.
 class SingleInstance : public QObject
 {
     Q_OBJECT
